@@ -1,0 +1,217 @@
+// zorp: shared records, codes and bit constants.
+//
+// PHASE, MOVE, NODE and HASH_POS keep exact byte layouts: the save file stores
+// them byte for byte and the memory figures count their sizes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// Squares: index = (file-1)*9 + (rank-1); NOP is "no square" / the hand.
+// ---------------------------------------------------------------------------
+constexpr int NOP = 81;
+constexpr int BOARD_SIZE = 81;
+
+constexpr int square_index(int file, int rank) { return (file - 1) * 9 + (rank - 1); }
+constexpr int square_file(int sq) { return sq / 9 + 1; }
+constexpr int square_rank(int sq) { return sq % 9 + 1; }
+// Two-digit print form, file*10+rank ("11" is square 0).
+constexpr int square_number(int sq) { return square_file(sq) * 10 + square_rank(sq); }
+constexpr bool in_hi_zone(int sq) { return sq % 9 <= 2; }  // ranks 1-3
+constexpr bool in_yo_zone(int sq) { return sq % 9 >= 6; }  // ranks 7-9
+
+// ---------------------------------------------------------------------------
+// Board byte
+// ---------------------------------------------------------------------------
+constexpr uint8_t BB_HI = 0x80;
+constexpr uint8_t BB_YO = 0x40;
+constexpr uint8_t BB_NEUTRAL = 0xc0;
+constexpr uint8_t BB_PC = 0x3f;
+constexpr uint8_t BB_PROMOTED = 0x20;
+constexpr uint8_t BB_BASE = 0x1f;
+
+// ---------------------------------------------------------------------------
+// Piece codes
+// ---------------------------------------------------------------------------
+enum : uint8_t {
+    PC_EMPTY = 0,
+    PC_FU = 1, PC_KY, PC_KE, PC_GI, PC_KI, PC_KA, PC_HI,
+    PC_F1 = 8, PC_F2, PC_F3, PC_F4, PC_F5, PC_F6, PC_F7, PC_F8, PC_F9,
+    PC_OU = 17,
+    PC_CX1 = 18, PC_CX2, PC_CX3, PC_CX4,
+    PC_PD = 29, PC_RK = 30, PC_PT = 31,
+    PC_TO = 33, PC_NY, PC_NK, PC_NG,
+    PC_UM = 38, PC_RY = 39,
+    PC_P1 = 40, PC_P2, PC_P3, PC_P4, PC_P5, PC_P6, PC_P7, PC_P8, PC_P9,
+};
+constexpr int PC_COUNT = 49;    // per-code tables: codes 0..48
+constexpr int HAND_SIZE = 22;   // hands by base code 0..21 (entry 0 unused)
+
+constexpr uint8_t promoted_code(uint8_t pc) { return pc | BB_PROMOTED; }
+constexpr uint8_t base_code(uint8_t pc) { return pc & BB_BASE; }
+
+// ---------------------------------------------------------------------------
+// MOVE: 12 bytes
+// ---------------------------------------------------------------------------
+struct __attribute__((packed)) MOVE {
+    uint8_t pc;         // moving piece without side bits (unpromoted code when promoting)
+    uint8_t eff_pc;     // code whose powers the move used
+    uint8_t from;       // NOP for a drop
+    uint8_t to;
+    uint8_t reloc;      // rebirth / placement / rifle square, NOP when none
+    uint8_t via;        // second square (locust hop, lion double move), NOP when none
+    uint8_t via_reloc;  // rebirth square of the piece captured on via
+    uint8_t cap;        // captured on to (promoted bit kept), 0xff for none
+    uint8_t via_cap;    // captured on via, 0xff for none
+    uint16_t flag;      // MV_* bits
+    uint8_t next_pc;    // chameleon's next code; Maxi/Mini: squared move length
+};
+static_assert(sizeof(MOVE) == 12);
+static_assert(offsetof(MOVE, pc) == 0);
+static_assert(offsetof(MOVE, eff_pc) == 1);
+static_assert(offsetof(MOVE, from) == 2);
+static_assert(offsetof(MOVE, to) == 3);
+static_assert(offsetof(MOVE, reloc) == 4);
+static_assert(offsetof(MOVE, via) == 5);
+static_assert(offsetof(MOVE, via_reloc) == 6);
+static_assert(offsetof(MOVE, cap) == 7);
+static_assert(offsetof(MOVE, via_cap) == 8);
+static_assert(offsetof(MOVE, flag) == 9);
+static_assert(offsetof(MOVE, next_pc) == 11);
+
+constexpr uint8_t NO_PIECE = 0xff;  // "nothing captured" / empty_move codes
+
+inline constexpr MOVE empty_move = {NO_PIECE, NO_PIECE, NOP, NOP, NOP, NOP, NOP,
+                                    NO_PIECE, NO_PIECE, 0, 0};
+
+inline bool moves_equal(const MOVE& a, const MOVE& b) { return std::memcmp(&a, &b, sizeof(MOVE)) == 0; }
+
+// MOVE.flag bits
+constexpr uint16_t MV_TURN = 0x0001;        // Andernach family: mover changes side
+constexpr uint16_t MV_SWAP = 0x0002;        // Messigny exchange
+constexpr uint16_t MV_RELOC = 0x0008;       // a piece was reborn / placed / moved to reloc
+constexpr uint16_t MV_OTHER_SIDE = 0x0010;  // All-in-Shogi: the mover belongs to the other side
+constexpr uint16_t MV_SAME = 0x0040;        // destination equals the previous destination (同)
+constexpr uint16_t MV_PROMOTE = 0x0080;
+constexpr uint16_t MV_CLASS_MASK = 0x0f00;  // move class of the # search
+constexpr int MV_CLASS_SHIFT = 8;
+constexpr uint16_t MV_ALT = 0x2000;         // alternative capture outcome
+constexpr uint16_t MV_NO_ESCAPE = 0x4000;   // not stored as an escape position
+constexpr uint16_t MV_SOLVED = 0x8000;      // a counted solution ends with this move
+
+// ---------------------------------------------------------------------------
+// PHASE: 372 bytes
+// ---------------------------------------------------------------------------
+struct __attribute__((packed, aligned(4))) PHASE {
+    uint32_t next;              // position-pool free-list link (pool index)
+    uint64_t board_key;         // Zobrist key of the board, low word first
+    uint32_t hand_key;          // Zobrist key of the attacker's hand and extras
+    uint16_t depth;             // ply (root 0)
+    int16_t hi_hand[HAND_SIZE];
+    int16_t yo_hand[HAND_SIZE];
+    uint8_t board[BOARD_SIZE];
+    // ---- everything above is inherited by a child; everything below is set afresh ----
+    MOVE move;                  // the move that produced this position
+    uint8_t phase_flags;        // PF_* bits
+    uint8_t chk;                // CHK_* bits
+    uint8_t reserved_201;
+    uint8_t hi_ou_pos;
+    uint8_t yo_ou_pos;
+    uint8_t imitator_pos;
+    uint8_t reserved_205;
+    uint16_t child_count;
+    uint8_t sq_flags[BOARD_SIZE];
+    uint8_t eff_board[BOARD_SIZE];
+    uint8_t reserved_370[2];
+};
+static_assert(sizeof(PHASE) == 372);
+static_assert(alignof(PHASE) == 4);
+static_assert(offsetof(PHASE, next) == 0);
+static_assert(offsetof(PHASE, board_key) == 4);
+static_assert(offsetof(PHASE, hand_key) == 12);
+static_assert(offsetof(PHASE, depth) == 16);
+static_assert(offsetof(PHASE, hi_hand) == 18);
+static_assert(offsetof(PHASE, yo_hand) == 62);
+static_assert(offsetof(PHASE, board) == 106);
+static_assert(offsetof(PHASE, move) == 187);
+static_assert(offsetof(PHASE, phase_flags) == 199);
+static_assert(offsetof(PHASE, chk) == 200);
+static_assert(offsetof(PHASE, hi_ou_pos) == 202);
+static_assert(offsetof(PHASE, yo_ou_pos) == 203);
+static_assert(offsetof(PHASE, imitator_pos) == 204);
+static_assert(offsetof(PHASE, child_count) == 206);
+static_assert(offsetof(PHASE, sq_flags) == 208);
+static_assert(offsetof(PHASE, eff_board) == 289);
+static_assert(offsetof(PHASE, reserved_370) == 370);
+
+// The leading block a child inherits from its parent: link, keys, ply, hands, board.
+constexpr size_t PHASE_INHERITED_BYTES = offsetof(PHASE, move);
+static_assert(PHASE_INHERITED_BYTES == 187);
+
+// phase_flags
+constexpr uint8_t PF_NO_CAPTURE = 0x01;
+constexpr uint8_t PF_ILLEGAL = 0x04;
+constexpr uint8_t PF_LINE_END = 0x08;
+constexpr uint8_t PF_SYMMETRIC = 0x10;
+constexpr uint8_t PF_HI_MOVING = 0x20;
+constexpr uint8_t PF_YO_TO_MOVE = 0x40;
+constexpr uint8_t PF_RETRO = 0x80;
+
+// chk
+constexpr uint8_t CHK_YO_CHECKED = 0x80;
+constexpr uint8_t CHK_HI_CHECKED = 0x40;
+constexpr uint8_t CHK_LEAP = 0x20;
+constexpr uint8_t CHK_LINE = 0x10;
+
+// sq_flags
+constexpr uint8_t SQ_HI_CHECK = 0x80;
+constexpr uint8_t SQ_YO_CHECK = 0x40;
+constexpr uint8_t SQ_GUARDED = 0x20;
+constexpr uint8_t SQ_PARALYSED = 0x10;
+constexpr uint8_t SQ_HI_MARK2 = 0x08;
+constexpr uint8_t SQ_YO_MARK2 = 0x04;
+constexpr uint8_t SQ_YO_MARK = 0x02;
+constexpr uint8_t SQ_HI_MARK = 0x01;
+
+// The empty problem every problem starts from; its yo_hand changes at run time
+// (fairy bindings, problem set-up).
+extern PHASE phase_template;
+// PF_NO_CAPTURE when captures are forbidden in this problem, else 0.
+extern uint8_t phase_flags_init;
+
+void init_phase_template();
+
+// How a new position's phase_flags is set.
+enum class Derivation { HiMove, YoMove, HiRetraction, YoRetraction };
+
+// Steps shared by every make-move and retraction: the parent's leading block is
+// copied, the caller applies the move to hands and board, then finish_child_phase
+// stores the move and sets the rest of the record afresh.
+inline void begin_child_phase(PHASE* child, const PHASE* parent) {
+    std::memcpy(child, parent, PHASE_INHERITED_BYTES);
+    child->depth = static_cast<uint16_t>(parent->depth + 1);
+}
+
+inline void finish_child_phase(PHASE* child, const MOVE& mv, Derivation how, uint8_t imitator_sq) {
+    child->move = mv;
+    uint8_t f = phase_flags_init;
+    switch (how) {
+        case Derivation::HiMove: f |= PF_YO_TO_MOVE; break;
+        case Derivation::YoMove: break;
+        case Derivation::HiRetraction: f |= PF_RETRO; break;
+        case Derivation::YoRetraction: f |= PF_RETRO | PF_YO_TO_MOVE; break;
+    }
+    child->phase_flags = f;
+    child->chk = 0;
+    child->reserved_201 = 0;
+    child->hi_ou_pos = NOP;
+    child->yo_ou_pos = NOP;
+    child->imitator_pos = imitator_sq;
+    child->reserved_205 = 0;
+    child->child_count = 0;
+    std::memcpy(child->sq_flags, phase_template.sq_flags, BOARD_SIZE);
+    std::memcpy(child->eff_board, child->board, BOARD_SIZE);
+    child->reserved_370[0] = child->reserved_370[1] = 0;
+}
