@@ -16,3 +16,7 @@ void init_phase_template() {
     phase_template.yo_ou_pos = NOP;
     phase_template.imitator_pos = NOP;
 }
+
+uint32_t stip_flags = 0;
+uint32_t fcond_flags = 0;
+uint32_t scond_flags = 0;

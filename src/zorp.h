@@ -215,3 +215,137 @@ inline void finish_child_phase(PHASE* child, const MOVE& mv, Derivation how, uin
     std::memcpy(child->eff_board, child->board, BOARD_SIZE);
     child->reserved_370[0] = child->reserved_370[1] = 0;
 }
+
+// ---------------------------------------------------------------------------
+// Rule words: stipulation, fairy conditions, shogi conditions
+// ---------------------------------------------------------------------------
+extern uint32_t stip_flags;
+extern uint32_t fcond_flags;
+extern uint32_t scond_flags;
+
+constexpr uint32_t STIP_MATE = 0x80000000;
+constexpr uint32_t STIP_SELFMATE = 0x40000000;
+constexpr uint32_t STIP_HELPMATE = 0x08000000;
+constexpr uint32_t STIP_HELPSTALE = 0x04000000;
+constexpr uint32_t STIP_HELPSELFMATE = 0x02000000;
+constexpr uint32_t STIP_HELPSELFSTALE = 0x01000000;
+constexpr uint32_t STIP_DEVIL = 0x00800000;
+constexpr uint32_t STIP_DEVILSELF = 0x00400000;
+constexpr uint32_t STIP_OLDDEVIL = 0x00200000;
+constexpr uint32_t STIP_OLDDEVILSELF = 0x00100000;
+constexpr uint32_t STIP_HELPREP = 0x00080000;
+constexpr uint32_t STIP_HELPREP_YO = 0x00040000;
+constexpr uint32_t STIP_SER = 0x00008000;
+constexpr uint32_t STIP_SER_STALE = 0x00004000;
+constexpr uint32_t STIP_SH = 0x00002000;
+constexpr uint32_t STIP_SH_STALE = 0x00001000;
+constexpr uint32_t STIP_SS = 0x00000800;
+constexpr uint32_t STIP_SS_STALE = 0x00000400;
+constexpr uint32_t STIP_SHS = 0x00000200;
+constexpr uint32_t STIP_SHS_STALE = 0x00000100;
+constexpr uint32_t STIP_HR = 0x00000080;
+constexpr uint32_t STIP_FHR = 0x00000040;
+constexpr uint32_t STIP_YSHR = 0x00000020;
+constexpr uint32_t STIP_GOAL_MATE = 0x00000002;
+constexpr uint32_t STIP_GOAL_STALE = 0x00000001;
+
+constexpr uint32_t STIP_BEST_PLAY = 0xc0000000;
+constexpr uint32_t STIP_HELP = 0x0f000000;
+constexpr uint32_t STIP_DEVIL_FAMILY = 0x00f00000;
+constexpr uint32_t STIP_HELPREP_FAMILY = 0x000c0000;
+constexpr uint32_t STIP_SERIES = 0x0000ff00;
+constexpr uint32_t STIP_SERIES_PLUS1 = 0x00003f00;
+constexpr uint32_t STIP_RETRO = 0x000000e0;
+
+constexpr uint32_t FC_CIRCE = 0x80000000;
+constexpr uint32_t FC_ANTICIRCE = 0x40000000;
+constexpr uint32_t FC_PWC = 0x20000000;
+constexpr uint32_t FC_ANDERNACH = 0x08000000;
+constexpr uint32_t FC_ANTIANDERNACH = 0x04000000;
+constexpr uint32_t FC_ALLANDERNACH = 0x02000000;
+constexpr uint32_t FC_MADRASI = 0x00800000;
+constexpr uint32_t FC_K_MADRASI = 0x00400000;
+constexpr uint32_t FC_ISARDAM = 0x00080000;
+constexpr uint32_t FC_ISARDAM_K = 0x00040000;
+constexpr uint32_t FC_ISARDAM_B = 0x00020000;
+constexpr uint32_t FC_KOKO = 0x00010000;
+constexpr uint32_t FC_MESSIGNY = 0x00008000;
+constexpr uint32_t FC_MESSIGNY_EU = 0x00004000;
+constexpr uint32_t FC_MESSIGNY_JP = 0x00002000;
+constexpr uint32_t FC_MAXI = 0x00000800;
+constexpr uint32_t FC_MINI = 0x00000400;
+constexpr uint32_t FC_LORTAP = 0x00000200;
+constexpr uint32_t FC_PATROL = 0x00000100;
+constexpr uint32_t FC_TAKE_MAKE = 0x00000080;
+constexpr uint32_t FC_K_TAKE_MAKE = 0x00000040;
+constexpr uint32_t FC_ALL_IN_SHOGI = 0x00000020;
+constexpr uint32_t FC_RIFLE = 0x00000010;
+constexpr uint32_t FC_REPUBLICAN = 0x00000008;
+constexpr uint32_t FC_HELPSELF = 0x00000004;
+constexpr uint32_t FC_CHECK_BY_MOVE = 0x00000001;
+
+constexpr uint32_t FC_CIRCE_FAMILY = 0xe0000000;
+constexpr uint32_t FC_ANDERNACH_FAMILY = 0x0e000000;
+constexpr uint32_t FC_MESSIGNY_FAMILY = 0x0000e000;
+constexpr uint32_t FC_MADRASI_FAMILY = 0x00c00000;
+constexpr uint32_t FC_ISARDAM_FAMILY = 0x000e0000;
+constexpr uint32_t FC_MAXI_MINI = 0x00000c00;
+constexpr uint32_t FC_LORTAP_FAMILY = 0x00000300;
+constexpr uint32_t FC_TAKE_MAKE_FAMILY = 0x000000c0;
+
+constexpr uint32_t SC_NO_PROMOTE = 0x80000000;
+constexpr uint32_t SC_ABS_NO_PROMOTE = 0x40000000;
+constexpr uint32_t SC_NO_MIMIC = 0x20000000;
+constexpr uint32_t SC_NO_MIMIC_CAPTURE = 0x10000000;
+constexpr uint32_t SC_NO_CAPTURE = 0x08000000;
+constexpr uint32_t SC_ABS_NO_CAPTURE = 0x04000000;
+constexpr uint32_t SC_HI_NO_CAPTURE = 0x02000000;
+constexpr uint32_t SC_DROP_MATE = 0x00800000;
+constexpr uint32_t SC_DROP_MATE_OK = 0x00400000;
+constexpr uint32_t SC_SIMPLE_DROP_MATE = 0x00200000;
+constexpr uint32_t SC_SMOKE = 0x00100000;
+constexpr uint32_t SC_KING_POS = 0x00080000;
+constexpr uint32_t SC_EXACT = 0x00040000;
+constexpr uint32_t SC_NO_LEFTOVER = 0x00020000;
+constexpr uint32_t SC_NON_CHECK = 0x00010000;
+constexpr uint32_t SC_CHECK_OPTIONAL = 0x00008000;
+constexpr uint32_t SC_YO_FIRST = 0x00004000;
+constexpr uint32_t SC_GREEDY = 0x00002000;
+constexpr uint32_t SC_ABSTINENT = 0x00001000;
+constexpr uint32_t SC_ANNAN = 0x00000800;
+constexpr uint32_t SC_ANHOKU = 0x00000400;
+constexpr uint32_t SC_TAIMEN = 0x00000200;
+constexpr uint32_t SC_HAIMEN = 0x00000100;
+constexpr uint32_t SC_NEKOSEN = 0x00000080;
+constexpr uint32_t SC_NEKONEKOSEN = 0x00000040;
+constexpr uint32_t SC_TENKYO = 0x00000020;
+constexpr uint32_t SC_TENJIKU = 0x00000010;
+constexpr uint32_t SC_MULTI_KING = 0x00000008;
+constexpr uint32_t SC_MULTI_ROYAL = 0x00000004;
+constexpr uint32_t SC_R2F = 0x00000001;
+
+constexpr uint32_t SC_NO_CAPTURE_FAMILY = 0x0e000000;
+constexpr uint32_t SC_GREEDY_FAMILY = 0x00003000;
+constexpr uint32_t SC_TRANSFORMATION = 0x00000ff0;
+constexpr uint32_t SC_MIMIC_FAMILY = 0x30000000;
+
+// ===========================================================================
+// Module sections. Each module adds its shared records, constants and the
+// globals other modules read inside its own section below.
+// ===========================================================================
+
+// ---- pieces: catalogue, piece records, move tables ----
+
+
+// ---- rules and options ----
+
+
+// ---- pools, nodes, keys ----
+
+
+// ---- console, host, program ----
+
+
+// ---- problem reader and set-up ----
+
+
