@@ -83,15 +83,25 @@ void install_restore_handlers() {
 int shadow_row = 0;
 int shadow_col = 0;
 
-// Reads the terminal size into s. False when fd is not a terminal.
-bool screen_info(int fd, ScreenInfo* s, const char* fail_text) {
+// The size of the terminal on fd: 80x24 when it reports none or fd is not a
+// terminal. False when fd is not a terminal; other failures end the process.
+bool window_size(int fd, int* w, int* h, const char* fail_text) {
     winsize ws {};
+    bool tty = true;
     if (ioctl(fd, TIOCGWINSZ, &ws) != 0) {
-        if (errno == ENOTTY) return false;
-        console_fail(fail_text, errno);
+        if (errno != ENOTTY) console_fail(fail_text, errno);
+        tty = false;
     }
-    int w = ws.ws_col ? std::min<int>(ws.ws_col, 32767) : 80;
-    int h = ws.ws_row ? std::min<int>(ws.ws_row, 32767) : 24;
+    *w = ws.ws_col ? std::min<int>(ws.ws_col, 32767) : 80;
+    *h = ws.ws_row ? std::min<int>(ws.ws_row, 32767) : 24;
+    return tty;
+}
+
+// The screen record with the shadow cursor. False when fd is not a terminal:
+// the operations then keep the shadow cursor but write nothing.
+bool screen_info(int fd, ScreenInfo* s, const char* fail_text) {
+    int w, h;
+    bool tty = window_size(fd, &w, &h, fail_text);
     shadow_row = std::min(shadow_row, h - 1);
     shadow_col = std::min(shadow_col, w);
     s->width = static_cast<short>(w);
@@ -100,23 +110,24 @@ bool screen_info(int fd, ScreenInfo* s, const char* fail_text) {
     s->row = static_cast<short>(shadow_row);
     s->window_top = 0;
     s->window_bottom = static_cast<short>(h - 1);
-    return true;
+    return tty;
 }
 
 // Collects escape output for one host step and writes it; a failed write ends
 // the process with that step's text.
 struct Emitter {
     int fd;
+    bool live;     // false: fd is not a terminal, nothing is written
     const char* fail_text;
     int col, row;  // where the terminal cursor is after what was emitted
     char buf[128];
     int len = 0;
 
-    Emitter(int fd_, const char* fail_text_, int col_ = 0, int row_ = 0)
-        : fd(fd_), fail_text(fail_text_), col(col_), row(row_) {}
+    Emitter(int fd_, bool live_, const char* fail_text_, int col_ = 0, int row_ = 0)
+        : fd(fd_), live(live_), fail_text(fail_text_), col(col_), row(row_) {}
 
     void flush() {
-        int done = 0;
+        int done = live ? 0 : len;
         while (done < len) {
             ssize_t r = write(fd, buf + done, static_cast<size_t>(len - done));
             if (r < 0) {
@@ -143,20 +154,21 @@ struct Emitter {
 
 // False when fd is not a terminal (nothing written).
 bool write_sequence(int fd, const char* seq, const char* get_text, const char* set_text) {
-    ScreenInfo s;
-    if (!screen_info(fd, &s, get_text)) return false;
-    Emitter e {fd, set_text};
+    int w, h;
+    if (!window_size(fd, &w, &h, get_text)) return false;
+    Emitter e {fd, true, set_text};
     e.put(seq);
     e.flush();
     return true;
 }
 
-// Blanks the extent of op and sets the cursor as the extent says.
+// Blanks the extent of op (the count is cut at the end of the buffer, as the
+// host's fill does) and sets the cursor as the extent says.
 void blank(int fd, BlankOp op, const char* get_text, const char* fill_text, const char* set_text) {
     ScreenInfo s;
-    if (!screen_info(fd, &s, get_text)) return;
+    bool tty = screen_info(fd, &s, get_text);
     BlankExtent x = blank_extent(op, s);
-    Emitter e {fd, fill_text, s.column, s.row};
+    Emitter e {fd, tty, fill_text, s.column, s.row};
     const int w = s.width;
     const int total = w * s.height;
     const int start = x.start_row * w + x.start_column;
@@ -167,19 +179,10 @@ void blank(int fd, BlankOp op, const char* get_text, const char* fill_text, cons
         if (end <= row_end) {
             if (end == row_end) e.put("\x1b[K");
             else e.put("\x1b[%dX", end - start);
-        } else if (end == total) {
-            e.put("\x1b[J");
         } else {
-            e.put("\x1b[K");
-            int r = x.start_row + 1;
-            for (; (r + 1) * w <= end; ++r) {
-                e.move_to(0, r);
-                e.put("\x1b[2K");
-            }
-            if (end > r * w) {
-                e.move_to(0, r);
-                e.put("\x1b[%dX", end - r * w);
-            }
+            // A terminal's buffer is its window: an extent that leaves its
+            // first row runs from the start of a row to the end of the screen.
+            e.put("\x1b[J");
         }
     }
     e.flush();
@@ -206,7 +209,7 @@ struct Tracker {
     }
     void feed(int fd, const unsigned char* p, size_t n) {
         winsize ws {};
-        if (ioctl(fd, TIOCGWINSZ, &ws) != 0) return;
+        if (ioctl(fd, TIOCGWINSZ, &ws) != 0) ws = {};
         const int w = ws.ws_col ? ws.ws_col : 80;
         const int h = ws.ws_row ? ws.ws_row : 24;
         shadow_row = std::min(shadow_row, h - 1);
@@ -239,7 +242,6 @@ struct Tracker {
 struct ConsoleStream {
     int fd;
     iconv_t cd;      // (iconv_t)-1: bytes pass unchanged
-    bool track;      // fd is a terminal: follow the cursor
     int lead;        // lead byte held back from the previous write, or -1
     Tracker tracker;
     ConsoleStream* next;
@@ -289,7 +291,7 @@ bool convert_and_write(ConsoleStream* cs, const char* in, size_t n) {
 
 ssize_t console_stream_write(void* cookie, const char* buf, size_t size) {
     auto* cs = static_cast<ConsoleStream*>(cookie);
-    if (cs->track) cs->tracker.feed(cs->fd, reinterpret_cast<const unsigned char*>(buf), size);
+    cs->tracker.feed(cs->fd, reinterpret_cast<const unsigned char*>(buf), size);
     if (cs->cd == reinterpret_cast<iconv_t>(-1)) return write_all(cs->fd, buf, size) ? static_cast<ssize_t>(size) : -1;
     const char* p = buf;
     size_t n = size;
@@ -534,10 +536,7 @@ void cursor_off_win32(int out) {
 
 void get_cursor_position_win32(int out, int* row, int* column) {
     ScreenInfo s;
-    if (!screen_info(out, &s, "get_cursor_position_win32(): GetConsoleScreenBufferInfo() error - %d\n")) {
-        s.row = static_cast<short>(shadow_row);
-        s.column = static_cast<short>(shadow_col);
-    }
+    screen_info(out, &s, "get_cursor_position_win32(): GetConsoleScreenBufferInfo() error - %d\n");
     *row = s.row + 1;
     *column = s.column + 1;
 }
@@ -545,10 +544,10 @@ void get_cursor_position_win32(int out, int* row, int* column) {
 void locate_win32(int out, int row, int column) {
     const char* text = "locate_win32(): SetConsoleScreenBufferInfo() error - %d\n";
     ScreenInfo s;
-    if (!screen_info(out, &s, text)) return;
+    bool tty = screen_info(out, &s, text);
     int r = std::clamp(row - 1, 0, s.height - 1);
     int c = std::clamp(column - 1, 0, s.width - 1);
-    Emitter e {out, text};
+    Emitter e {out, tty, text};
     e.put("\x1b[%d;%dH", r + 1, c + 1);
     e.flush();
     shadow_row = r;
@@ -557,8 +556,8 @@ void locate_win32(int out, int row, int column) {
 
 void carriage_return_win32(int out) {
     ScreenInfo s;
-    if (!screen_info(out, &s, "carriage_return_win32(): GetConsoleScreenBufferInfo() error - %d\n")) return;
-    Emitter e {out, "carriage_return_win32(): SetConsoleScreenBufferInfo() error - %d\n"};
+    bool tty = screen_info(out, &s, "carriage_return_win32(): GetConsoleScreenBufferInfo() error - %d\n");
+    Emitter e {out, tty, "carriage_return_win32(): SetConsoleScreenBufferInfo() error - %d\n"};
     e.put("\r");
     e.flush();
     shadow_col = 0;
@@ -689,7 +688,7 @@ int read_line_echo(char* buf, int size) {
 // Text conversion
 // ---------------------------------------------------------------------------
 FILE* open_console_stream(int fd, const char* codeset) {
-    auto* cs = new ConsoleStream {fd, reinterpret_cast<iconv_t>(-1), isatty(fd) != 0, -1, {}, open_streams};
+    auto* cs = new ConsoleStream {fd, reinterpret_cast<iconv_t>(-1), -1, {}, open_streams};
     open_streams = cs;
     if (!is_ascii_codeset(codeset)) cs->cd = iconv_open(codeset, "CP932");
     cookie_io_functions_t io {};

@@ -148,11 +148,14 @@ TEST(Console, ScreenOperationsWriteNothingWhenNotATerminal) {
     Op ops[] = {cursor_on_win32, cursor_off_win32, carriage_return_win32, erase_eof_win32,
                 clear_line_win32, erase_eos_win32, erase_csb_win32};
     for (Op op : ops) op(fd[1]);
-    locate_win32(fd[1], 3, 3);
+    // The cursor position is still kept.
     int row = 0, col = 0;
+    locate_win32(fd[1], 3, 7);
     get_cursor_position_win32(fd[1], &row, &col);
-    EXPECT_GT(row, 0);
-    EXPECT_GT(col, 0);
+    EXPECT_EQ(row * 100 + col, 307);
+    carriage_return_win32(fd[1]);
+    get_cursor_position_win32(fd[1], &row, &col);
+    EXPECT_EQ(row * 100 + col, 301);
     EXPECT_EQ(drain(fd[0]), "");
     close(fd[0]);
     close(fd[1]);
