@@ -11,3 +11,5 @@ void build_fairy_texts();
 // Returns the piece code without side bits and advances cursor past the name,
 // or 0xff leaving cursor unchanged.
 uint8_t parse_piece_name(const char*& cursor);
+// Notices printed on the console before the problem header.
+extern int console_notice_count;

@@ -338,12 +338,21 @@ constexpr uint32_t SC_MIMIC_FAMILY = 0x30000000;
 
 
 // ---- rules and options ----
+#include <cstdio>
+// Start-up mode (0 single problem, 7 resume, 8 batch, 9 editor), later the phase of the run.
+extern int run_phase;
+extern FILE* output_file;
+extern char output_file_name[288];
+extern uint8_t brief_output;      // nonzero: brief output file (/B 2)
+extern uint8_t pause_at_exit;     // 0xff: wait for a key before the process ends
+extern int solution_limit;        // /L; 0: read and print the problem without searching
 
 
 // ---- pools, nodes, keys ----
 
 
 // ---- console, host, program ----
+constexpr const char PROGRAM_NAME[] = "zorp";  // the "%s: " head of messages
 
 
 // ---- problem reader and set-up ----

@@ -1,0 +1,50 @@
+// Runs a program (or a function in a child process) on a pseudo-terminal of
+// its own, types bytes into it and collects what it prints.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct PtyInput {
+    std::string bytes;      // typed as one write
+    std::string wait_for;   // typed once this text has appeared (after the previous one)
+    int delay_ms = 0;       // and at least this long after the previous input
+};
+
+struct PtyOptions {
+    std::vector<std::string> args;                    // arguments after the program name
+    int rows = 24, cols = 80;
+    std::string cwd;                                  // working directory ("" = unchanged)
+    std::vector<std::string> env = {"LC_ALL=C"};      // NAME=value added to the environment
+    std::vector<PtyInput> input;
+    int timeout_ms = 10000;
+    bool stdin_devnull = false;                       // standard input from /dev/null
+};
+
+struct PtyResult {
+    std::string output;        // stdout and stderr as the terminal received them
+    int exit_code = -1;        // -1 when ended by a signal
+    int signal = 0;            // the signal that ended it, or 0
+    bool timed_out = false;    // killed after timeout_ms
+    bool mode_restored = false;  // terminal mode afterwards equals the mode before
+};
+
+// Runs program with opts.args. Wait for a text the program prints before typing:
+// bytes typed before it sets its terminal mode are echoed by the terminal.
+PtyResult run_pty(const std::string& program, const PtyOptions& opts = {});
+// Runs body in a forked child whose standard descriptors are the terminal; the
+// child ends with exit(body()).
+PtyResult run_pty_function(const std::function<int()>& body, const PtyOptions& opts = {});
+
+// Output with the terminal's "\r\n" turned back into "\n".
+std::string lf_text(const std::string& s);
+
+// A pipe on which a child run by run_pty_function reports to the test.
+struct ReportPipe {
+    int fd[2];
+    ReportPipe();
+    ~ReportPipe();
+    void put(const std::string& s) const;  // in the child
+    std::string take();                    // in the parent, after the run
+};
