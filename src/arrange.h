@@ -1,0 +1,12 @@
+// Problem-text reader and problem set-up.
+#pragma once
+
+#include <cstdint>
+
+// Prints an input error; position points into input_line, or is null for no column.
+void report_input_error(const char* message, const char* position);
+// Removes every square object of code from square_objects.
+void clear_square_object(uint8_t code);
+
+// Royal pieces each side can own (board, royal pieces in hand, promotions into royals).
+extern int16_t hi_royal_total, yo_royal_total;
