@@ -82,6 +82,8 @@ int e_copy_count = 0;
 
 // Takes the file names and the /E values from the arguments as typed.
 void prescan_arguments(int argc, char** argv) {
+    for (int i = 0; i < e_copy_count; ++i) std::free(e_copies[i]);
+    e_copy_count = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (is_file_argument(arg)) {
@@ -218,6 +220,9 @@ int scan_option(char** argv, const char* option_template) {
 
 FILE* parse_command_line(int argc, char** argv) {
     run_phase = 1;
+    option_index = 1;
+    option_cursor = option_saved_char = option_arg = nullptr;
+    option_scan_done = 0;
     prescan_arguments(argc, argv);
 
     FILE* input = nullptr;
