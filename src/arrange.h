@@ -1,8 +1,17 @@
-// Problem reader.
+// Problem-text reader and problem set-up.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 // Reads option lines and the problem text from in and sets the problem up:
 // 0, or nonzero after a message.
 int read_problem(FILE* in);
+
+// Prints an input error; position points into input_line, or is null for no column.
+void report_input_error(const char* message, const char* position);
+// Removes every square object of code from square_objects.
+void clear_square_object(uint8_t code);
+
+// Royal pieces each side can own (board, royal pieces in hand, promotions into royals).
+extern int16_t hi_royal_total, yo_royal_total;

@@ -3,8 +3,21 @@
 
 #include <cstdio>
 
-// Reads "zorp_env.txt" (current directory, then the program directory): 0, or -1.
-int read_env_file();
-// Parses the options, opens the files they name and sets run_phase; returns the
-// open input file or none.
+// Parses the options, opens the files they name and leaves the start-up mode in
+// run_phase. Returns the open problem file, or null. Exits on errors.
 FILE* parse_command_line(int argc, char** argv);
+
+// Next option of argv (from option_index on) under the template: the option letter,
+// '*' for a file name, '?' for an error, -1 at the end. The value is left in option_arg.
+int scan_option(char** argv, const char* option_template);
+
+// Reads "zorp_env.txt" (current directory, then the program directory). 0, or -1
+// when its fairy section failed.
+int read_env_file();
+
+// Scanner state.
+extern int option_index;         // next argument, initially 1
+extern char* option_cursor;      // position inside the current argument, or null
+extern char* option_saved_char;  // where the current argument was cut, or null
+extern char* option_arg;         // value of the option just scanned
+extern int option_scan_done;     // -1 once the arguments are used up

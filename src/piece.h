@@ -13,3 +13,33 @@ void build_fairy_texts();
 uint8_t parse_piece_name(const char*& cursor);
 // Notices printed on the console before the problem header.
 extern int console_notice_count;
+
+// Piece records read outside the piece module.
+struct VECTOR {
+    int32_t dx, dy, n;
+};
+struct FP_INFO {
+    const char* name;
+    const char* const* alias;
+    const VECTOR* hi_leaps;
+    const VECTOR* yo_leaps;
+    const VECTOR* hi_rides;
+    const VECTOR* yo_rides;
+    uint32_t attr;
+    uint32_t mk;
+    int16_t promo_id;
+    int16_t origin_id;
+    int32_t max_count;
+};
+struct PIECE_INFO {
+    const char* name;
+    uint32_t attr;
+    uint32_t mk;
+    int16_t fp_id;
+    uint8_t next_pc;
+};
+extern FP_INFO fp_info[];
+extern PIECE_INFO* piece_info[];
+constexpr uint32_t B_PA_DEFINED = 0x80000000;
+constexpr uint32_t B_PA_NO_TWO = 0x00040000;
+constexpr uint32_t B_PA_NO_THREE = 0x00020000;

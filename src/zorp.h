@@ -339,13 +339,124 @@ constexpr uint32_t SC_MIMIC_FAMILY = 0x30000000;
 
 // ---- rules and options ----
 #include <cstdio>
-// Start-up mode (0 single problem, 7 resume, 8 batch, 9 editor), later the phase of the run.
+
+// Results of the rule text.
+extern uint16_t move_limit;         // move count N
+extern uint16_t seq_first_moves;    // sequential search: first count
+extern uint16_t seq_last_moves;     // sequential search: last count (nonzero = on)
+extern uint16_t retro_moves;        // retro part R of a retro count
+extern uint8_t king_goal_sq[2];     // royal squares of 位置[, NOP when not given
+extern uint8_t retro_word_used;     // 0xff once a keyword with レトロ was read
+extern int devil_repeat_limit;      // repetitions allowed in the devil stipulations
+
+// Start-up mode and phase of the run: 1 reading the command line, then
+// 0 single problem, 7 resume, 8 batch, 9 editor.
 extern int run_phase;
-extern FILE* output_file;
+
+// Files.
+extern char input_file_name[288];
 extern char output_file_name[288];
-extern uint8_t brief_output;      // nonzero: brief output file (/B 2)
-extern uint8_t pause_at_exit;     // 0xff: wait for a key before the process ends
-extern int solution_limit;        // /L; 0: read and print the problem without searching
+extern char output_file_name_default[288];
+extern char save_file_name[256];
+extern FILE* output_file;
+extern FILE* resume_file;
+extern uint8_t resume_requested;
+extern const char* e_option_text;   // the /E value being parsed, as typed
+
+// Output and run switches (with their run-wide copies).
+extern uint8_t brief_output, brief_output_default;
+extern uint8_t no_board_diagrams, no_board_diagrams_default;
+extern uint8_t pause_at_exit, pause_at_exit_default;
+extern uint8_t batch_mode;
+extern uint8_t win10_console;
+extern int trace_print_width;
+
+// /L: solution limit; solution_limit_shown is SOLUTION_LIMIT_NONE until /L is given.
+constexpr int SOLUTION_LIMIT_NONE = INT32_MIN;
+extern int solution_limit, solution_limit_default, solution_limit_shown;
+
+// search_opts bits set by options; the set-up completes the word.
+extern uint32_t search_opts, search_opts_default;
+constexpr uint32_t SO_XA = 0x00000008;
+constexpr uint32_t SO_WFS = 0x00000080;
+constexpr uint32_t SO_MHE_STORE = 0x80000000;
+constexpr uint32_t SO_MYE_STORE = 0x40000000;
+constexpr uint32_t SO_MHE = 0x20000000;
+constexpr uint32_t SO_MYE = 0x10000000;
+constexpr uint32_t SO_HAS = 0x08000000;
+constexpr uint32_t SO_YAS = 0x04000000;
+
+// /H search hints.
+extern uint32_t hint_flags, hint_flags_default;
+constexpr uint32_t HINT_HPPA = 0x80000000;
+constexpr uint32_t HINT_HMPC = 0x40000000;
+constexpr uint32_t HINT_HMPC2 = 0x20000000;
+constexpr uint32_t HINT_HPC = 0x10000000;
+constexpr uint32_t HINT_YMSPA = 0x08000000;
+constexpr uint32_t HINT_YCPA = 0x04000000;
+constexpr uint32_t HINT_YWCPA = 0x02000000;
+constexpr uint32_t HINT_HRPA = 0x01000000;
+constexpr uint32_t HINT_YMPC2 = 0x00800000;
+constexpr uint32_t HINT_HCPA = 0x00400000;
+constexpr uint32_t HINT_DSQC = 0x00200000;
+constexpr uint32_t HINT_NSMT = 0x00100000;
+constexpr uint32_t HINT_HHPC = 0x00080000;
+constexpr uint32_t HINT_YHPC = 0x00040000;
+extern uint16_t hmpc_margin, hmpc_margin_default, hmpc_window, hmpc_window_default;
+extern uint16_t hmpc2_margin, hmpc2_margin_default, hmpc2_window, hmpc2_window_default;
+extern uint16_t hpc_margin, hpc_margin_default, hpc_window, hpc_window_default;
+extern uint16_t ympc2_margin, ympc2_margin_default, ympc2_window, ympc2_window_default;
+extern uint16_t dsqc_margin, dsqc_margin_default, dsqc_td, dsqc_td_default;
+extern uint16_t hcpa_min_ply, hcpa_min_ply_default;
+
+// /E values.
+extern uint32_t memory_reserve;     // bytes kept free of the budget
+extern char memory_reserve_unit;    // ' ', 'G' or 'M' as given
+extern int mhe_bucket_count, mye_bucket_count;
+extern uint16_t extra_cook_depth, extra_cook_depth_default;
+extern uint16_t variation_check_depth, variation_check_depth_default;  // 0xffff: not given
+extern uint8_t pl_enabled, pl_enabled_default;
+extern uint8_t no_cook_search, no_cook_search_default;
+extern int pyramid_count, rock_count, pit_count;
+extern uint8_t square_objects[BOARD_SIZE];
+// Given move sequence: entries 1..given_moves_count (entry 0 stays empty).
+extern MOVE* given_moves;
+extern uint16_t given_moves_capacity, given_moves_count;
+// Flags of a given-move pattern: low byte of MOVE.flag ...
+constexpr uint16_t GM_ANY_PIECE = 0x0001;
+constexpr uint16_t GM_DROP = 0x0004;
+constexpr uint16_t GM_ANY_ORIGIN = 0x0008;
+constexpr uint16_t GM_VIA_SAME = 0x0010;
+constexpr uint16_t GM_ANY_VIA = 0x0020;
+constexpr uint16_t GM_SAME = 0x0040;
+// ... and its high byte.
+constexpr uint16_t GM_OTHER_SIDE = 0x0400;
+constexpr uint16_t GM_STAY = 0x0800;
+constexpr uint16_t GM_TURN = 0x1000;
+constexpr uint16_t GM_NO_PROMOTE = 0x4000;
+constexpr uint16_t GM_PROMOTE = 0x8000;
+// Square patterns beyond a square: 90+f any rank of file f, 100+r any file of rank r.
+constexpr uint8_t GM_FILE_BASE = 90;
+constexpr uint8_t GM_RANK_BASE = 100;
+
+// /M escape tables.
+extern int mhe_entry_count, mye_entry_count, ye2_entry_count;
+extern uint8_t mhe_requested, mye_requested, ye2_requested;
+
+// /T trace.
+extern uint16_t trace_level;
+extern uint8_t trace_all;
+
+// /X switches.
+extern uint8_t continue_on_error;
+extern uint8_t show_progress, show_progress_default;
+extern uint8_t xo_enabled, xs_enabled, show_lines_before_pruning;
+extern int repetition_limit;
+extern int repetition_limit_given;  // -1 not given, 0x7fffffff no limit
+extern uint16_t probe_depth_limit;
+extern uint8_t verbosity, verbosity_default;
+extern uint8_t debug_flags;
+
 
 
 // ---- pools, nodes, keys ----

@@ -1,0 +1,30 @@
+// Option parsers (/B /E /H /L /M /T /X) and the option lines in file form.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Values are the text after the option letter, upper-cased outside quotes.
+// dflt 0xff also sets the run-wide copies of the values set.
+void parse_b_option(const char* value, uint8_t dflt);
+// e_option_text must hold the same value as typed. 0, or -1 when a fairy
+// definition failed; a failed chameleon definition ends the process outside the editor.
+int parse_e_option(const char* value, uint8_t dflt);
+// text holds "MOVES=" or "MOVES+="; text_as_typed is the same text before upper-casing.
+int parse_moves_option(const char* text, const char* text_as_typed);
+void parse_h_option(const char* value, uint8_t dflt);
+void parse_l_option(const char* value, uint8_t dflt);
+void parse_m_option(const char* value);
+// 0, or -1 for a bad value.
+int parse_t_option(const char* value);
+// 0, or -1 after the message for a bad X value.
+int parse_x_option(const char* value, uint8_t dflt);
+
+// Option lines in file form; each writes its line only when it has something
+// to say and returns the number of lines written.
+int format_bm_option(FILE* out);
+int format_e_options(FILE* out);
+int format_h_options(FILE* out);
+int format_l_option(FILE* out);
+int format_m_options(FILE* out);
+int format_x_options(FILE* out);

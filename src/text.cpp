@@ -1,0 +1,108 @@
+// Code-page-932 text helpers.
+#include "text.h"
+
+#include <cstring>
+
+namespace {
+
+bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool is_wide_space(const char* p) {
+    return static_cast<unsigned char>(p[0]) == 0x81 && static_cast<unsigned char>(p[1]) == 0x40;
+}
+
+// Length of the character at p: 2 for a lead byte followed by a second byte, else 1.
+size_t char_length(const char* p) {
+    return is_dbcs_lead(static_cast<unsigned char>(*p)) && p[1] != '\0' ? 2 : 1;
+}
+
+}  // namespace
+
+int test_dbcs_at(const char* text, const char* pos) {
+    const char* p = text;
+    while (p < pos) {
+        if (*p == '\0') return 0;
+        p += is_dbcs_lead(static_cast<unsigned char>(*p)) ? 2 : 1;
+    }
+    if (p > pos) return 2;
+    return is_dbcs_lead(static_cast<unsigned char>(*pos)) ? 1 : 0;
+}
+
+const char* skip_blanks(const char* p) {
+    for (;;) {
+        if (is_ascii_space(static_cast<unsigned char>(*p))) ++p;
+        else if (is_wide_space(p)) p += 2;
+        else return p;
+    }
+}
+char* skip_blanks(char* p) { return const_cast<char*>(skip_blanks(static_cast<const char*>(p))); }
+
+const char* skip_to_blank(const char* p) {
+    while (*p != '\0' && !is_ascii_space(static_cast<unsigned char>(*p)) && !is_wide_space(p)) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        bool wide = (c >= 0x80 && c <= 0xa0) || c >= 0xe0;
+        p += wide && p[1] != '\0' ? 2 : 1;
+    }
+    return p;
+}
+char* skip_to_blank(char* p) { return const_cast<char*>(skip_to_blank(static_cast<const char*>(p))); }
+
+void upcase_outside_quotes(char* text) {
+    bool quoted = false;
+    for (char* p = text; *p != '\0';) {
+        if (*p == '"') quoted = !quoted;
+        else if (!quoted && *p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+        p += char_length(p);
+    }
+}
+
+void upcase_text(char* text) {
+    for (char* p = text; *p != '\0';) {
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+        p += char_length(p);
+    }
+}
+
+const char* find_char(const char* text, char c) {
+    for (const char* p = text; *p != '\0'; p += char_length(p))
+        if (*p == c) return p;
+    return nullptr;
+}
+char* find_char(char* text, char c) { return const_cast<char*>(find_char(static_cast<const char*>(text), c)); }
+
+const char* find_text(const char* text, const char* sub) {
+    size_t n = std::strlen(sub);
+    if (n == 0) return text;
+    for (const char* p = text; *p != '\0'; p += char_length(p))
+        if (std::strncmp(p, sub, n) == 0) return p;
+    return nullptr;
+}
+char* find_text(char* text, const char* sub) {
+    return const_cast<char*>(find_text(static_cast<const char*>(text), sub));
+}
+
+const char* find_last_char(const char* text, char c) {
+    const char* found = nullptr;
+    for (const char* p = text; *p != '\0'; p += char_length(p))
+        if (*p == c) found = p;
+    return found;
+}
+char* find_last_char(char* text, char c) {
+    return const_cast<char*>(find_last_char(static_cast<const char*>(text), c));
+}
+
+long long read_decimal(const char*& p, long long limit) {
+    if (*p < '0' || *p > '9') return -1;
+    long long v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (v < limit) v = v * 10 + (*p - '0');
+        if (v > limit) v = limit;
+    }
+    return v;
+}
+long long read_decimal(char*& p, long long limit) {
+    const char* q = p;
+    long long v = read_decimal(q, limit);
+    p += q - p;
+    return v;
+}

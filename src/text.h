@@ -1,0 +1,39 @@
+// Code-page-932 text helpers shared by the readers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Lead byte of a double-byte character (0x81-0x9f, 0xe0-0xfc).
+constexpr bool is_dbcs_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
+
+// Kind of the byte at pos: 0 single-byte, 1 lead byte, 2 second byte of a double-byte character.
+int test_dbcs_at(const char* text, const char* pos);
+
+// First character that is neither ASCII white space nor the full-width space.
+const char* skip_blanks(const char* p);
+char* skip_blanks(char* p);
+// Next ASCII white space, full-width space or terminator.
+const char* skip_to_blank(const char* p);
+char* skip_to_blank(char* p);
+
+// Upper-cases ASCII letters in place, outside double-quoted stretches and
+// never inside a double-byte character.
+void upcase_outside_quotes(char* text);
+// Upper-cases every ASCII letter outside double-byte characters.
+void upcase_text(char* text);
+
+// First occurrence of c that is not the second byte of a double-byte character.
+const char* find_char(const char* text, char c);
+char* find_char(char* text, char c);
+// First occurrence of sub starting on a character boundary.
+const char* find_text(const char* text, const char* sub);
+char* find_text(char* text, const char* sub);
+// Last occurrence of c that is a whole character.
+const char* find_last_char(const char* text, char c);
+char* find_last_char(char* text, char c);
+
+// Reads an unsigned decimal number at p, advancing p past every digit.
+// The value saturates at limit. Returns -1 (p unchanged) when no digit is there.
+long long read_decimal(const char*& p, long long limit);
+long long read_decimal(char*& p, long long limit);
