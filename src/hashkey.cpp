@@ -319,7 +319,6 @@ void init_hash_keys() {
         *w++ = next_random();
     }
     for (int pc = HAND_SIZE; pc < PC_TO; ++pc) hand_keys[pc] = w;  // stays 0
-    hand_keys[PC_UM - 1] = w;
 
     std::free(ply_keys);
     ply_keys = nullptr;
