@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "zorp.h"
+
 // Reads option lines and the problem text from in and sets the problem up:
 // 0, or nonzero after a message.
 int read_problem(FILE* in);
@@ -15,3 +17,7 @@ void clear_square_object(uint8_t code);
 
 // Royal pieces each side can own (board, royal pieces in hand, promotions into royals).
 extern int16_t hi_royal_total, yo_royal_total;
+
+extern PHASE** phase_stack;  // position at each ply of the current line
+extern NODE** node_stack;    // node at each ply of the current line
+extern NODE* ndp_root;

@@ -43,3 +43,11 @@ extern PIECE_INFO* piece_info[];
 constexpr uint32_t B_PA_DEFINED = 0x80000000;
 constexpr uint32_t B_PA_NO_TWO = 0x00040000;
 constexpr uint32_t B_PA_NO_THREE = 0x00020000;
+
+// Attribute bits of a piece record read by the key updates.
+constexpr uint32_t B_PA_NEUTRAL = 0x10000000;
+constexpr uint32_t B_PA_HAND = 0x01000000;
+// attr of a code's PIECE_INFO record, 0 for a code without one.
+uint32_t piece_attr(int pc);
+// Code of the Imitator, 0xff when the problem has none.
+extern uint8_t imitator_pc;

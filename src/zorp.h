@@ -460,6 +460,127 @@ extern uint8_t debug_flags;
 
 
 // ---- pools, nodes, keys ----
+constexpr uint32_t PN_INF = 0x3fffffff;  // infinite proof or disproof number
+
+// NODE: 52 bytes. Links are pool indices, 0 meaning none.
+struct __attribute__((packed, aligned(4))) NODE {
+    uint32_t next;              // first child; the list link while on a free list
+    uint32_t sibling;           // next child of the same parent
+    union {
+        uint32_t phase;         // the node's position while it has one
+        uint32_t hash_next;     // chain link while stored in hi_hash / yo_hash
+    };
+    uint32_t PR_NO;             // proof number
+    uint32_t DP_NO;             // disproof number
+    uint64_t board_key;         // low word first
+    uint32_t hand_key;
+    uint16_t depth;             // ply (root 0)
+    uint16_t rest_len;          // plies to the end of the proven/disproven line, 0xffff unknown
+    uint16_t status;            // NS_* bits
+    uint16_t rep_count;         // repetitions along the current run of checks
+    MOVE move;                  // the move from the parent
+};
+static_assert(sizeof(NODE) == 52);
+static_assert(alignof(NODE) == 4);
+static_assert(offsetof(NODE, next) == 0);
+static_assert(offsetof(NODE, sibling) == 4);
+static_assert(offsetof(NODE, phase) == 8);
+static_assert(offsetof(NODE, hash_next) == 8);
+static_assert(offsetof(NODE, PR_NO) == 12);
+static_assert(offsetof(NODE, DP_NO) == 16);
+static_assert(offsetof(NODE, board_key) == 20);
+static_assert(offsetof(NODE, hand_key) == 28);
+static_assert(offsetof(NODE, depth) == 32);
+static_assert(offsetof(NODE, rest_len) == 34);
+static_assert(offsetof(NODE, status) == 36);
+static_assert(offsetof(NODE, rep_count) == 38);
+static_assert(offsetof(NODE, move) == 40);
+
+// NODE.status bits
+constexpr uint16_t NS_DONE = 0x0001;
+constexpr uint16_t NS_YO_HASHED = 0x0004;
+constexpr uint16_t NS_HI_HASHED = 0x0008;
+constexpr uint16_t NS_OFF_SEQUENCE = 0x0080;
+constexpr uint16_t NS_EXCLUDED = 0x0100;
+constexpr uint16_t NS_TRANSPOSED = 0x0200;
+constexpr uint16_t NS_LINKED = 0x0400;
+constexpr uint16_t NS_SETTLED = 0x0800;
+constexpr uint16_t NS_LOOP = 0x1000;
+constexpr uint16_t NS_NULL = 0x2000;
+constexpr uint16_t NS_DISPROVEN = 0x4000;
+constexpr uint16_t NS_PROVEN = 0x8000;
+constexpr uint16_t NS_TABLE_BITS = NS_HI_HASHED | NS_YO_HASHED;
+constexpr uint16_t NS_VERDICT_KEEP = NS_LOOP | NS_TABLE_BITS;  // bits a verdict code keeps
+
+// Verdict codes given at classification
+constexpr uint16_t NS_MATE = 0x8800;
+constexpr uint16_t NS_ESCAPE = 0x4800;
+constexpr uint16_t NS_HOLD = 0x1800;
+constexpr uint16_t NS_OUT_OF_SEQUENCE = 0x0880;
+constexpr uint16_t NS_FAILED_MATE = 0x2800;
+constexpr uint16_t NS_SHORT_MATE = 0x8900;
+
+// Gives a node a verdict code with its values: (0, PN_INF) and rest_len 0 for the
+// mates, (PN_INF, 0) and rest_len 0 for an escape, (0, 0) with rest_len kept otherwise.
+// The old status keeps the bits in keep (NS_VERDICT_KEEP, or NS_TABLE_BITS for the
+// holds of the # and S# nodes).
+inline void give_verdict(NODE* ndp, uint16_t code, uint16_t keep = NS_VERDICT_KEEP) {
+    ndp->status = static_cast<uint16_t>((ndp->status & keep) | code);
+    if (code & NS_PROVEN) {
+        ndp->PR_NO = 0, ndp->DP_NO = PN_INF, ndp->rest_len = 0;
+    } else if (code & NS_DISPROVEN) {
+        ndp->PR_NO = PN_INF, ndp->DP_NO = 0, ndp->rest_len = 0;
+    } else {
+        ndp->PR_NO = 0, ndp->DP_NO = 0;
+    }
+}
+
+inline bool node_proven(const NODE* ndp) { return ndp->PR_NO == 0 && ndp->DP_NO == PN_INF; }
+inline bool node_disproven(const NODE* ndp) { return ndp->PR_NO == PN_INF && ndp->DP_NO == 0; }
+inline bool node_set_aside(const NODE* ndp) { return ndp->PR_NO == 0 && ndp->DP_NO == 0; }
+
+// Move class of a child: low four bits of the flag word's high byte.
+inline int move_class(const NODE* ndp) { return (ndp->move.flag >> MV_CLASS_SHIFT) & 0x0f; }
+
+// Pools. Both live in address space reserved once; index i is record i of its
+// pool, index 0 is never handed out.
+constexpr uint32_t PHASE_BLOCK = 10000;
+constexpr uint32_t NODE_BLOCK = 100000;
+constexpr uint64_t PHASE_BLOCK_BYTES = uint64_t{PHASE_BLOCK} * sizeof(PHASE);  // 3,720,000
+constexpr uint64_t NODE_BLOCK_BYTES = uint64_t{NODE_BLOCK} * sizeof(NODE);     // 5,200,000
+static_assert(PHASE_BLOCK_BYTES == 3720000 && NODE_BLOCK_BYTES == 5200000);
+
+extern PHASE* phase_pool_base;
+extern NODE* node_pool_base;
+
+inline PHASE* phase_at(uint32_t i) { return i ? phase_pool_base + i : nullptr; }
+inline uint32_t phase_index(const PHASE* p) { return p ? static_cast<uint32_t>(p - phase_pool_base) : 0; }
+inline NODE* node_at(uint32_t i) { return i ? node_pool_base + i : nullptr; }
+inline uint32_t node_index(const NODE* p) { return p ? static_cast<uint32_t>(p - node_pool_base) : 0; }
+
+extern uint32_t memory_limit;     // byte budget of both pools and the escape tables
+extern uint32_t phase_blocks;     // blocks of PHASE_BLOCK positions allocated
+extern uint32_t node_blocks;      // blocks of NODE_BLOCK nodes allocated
+extern uint32_t phase_free;       // free positions, linked through next
+extern uint32_t node_free;        // free nodes, linked through next
+extern uint32_t node_free_hashed; // released solved nodes still stored in a node table
+extern uint32_t node_free_backup; // copies of solved entries set aside by the table sweeps
+// Set by alloc_node when the node pool is running out for good under #, S# or a
+// devil stipulation; the search then runs run_node_recovery at its next safe point.
+extern bool node_recovery_due;
+
+// Zobrist key tables, filled per problem by init_hash_keys.
+extern uint64_t (*hi_board_keys)[PC_COUNT];  // [square][code]: attacker pieces
+extern uint64_t (*yo_board_keys)[PC_COUNT];  // [square][code]: defender and neutral pieces
+extern uint32_t* hand_keys[PC_COUNT];        // [code][count]; codes 33-48 count 0 only
+extern uint32_t* ply_keys;                   // [ply], devil stipulations only
+extern uint32_t wfs_key;
+
+// Node tables: chains of stored nodes through hash_next.
+constexpr uint32_t NODE_TABLE_SIZE = 1u << 21;
+constexpr uint32_t NODE_TABLE_MASK = NODE_TABLE_SIZE - 1;
+extern uint32_t hi_hash[NODE_TABLE_SIZE];    // attacker-to-move nodes
+extern uint32_t yo_hash[NODE_TABLE_SIZE];    // defender-to-move nodes
 
 
 // ---- console, host, program ----

@@ -1,0 +1,364 @@
+// Position and node pools, free lists, child lists and the node shortage recovery.
+//
+// Each pool lives in one range of address space reserved at its first growth,
+// large enough for every block a 32-bit budget can allow; blocks are committed
+// as the pool grows, so an index turns into a pointer with one add. Record 0 of
+// each range is never handed out: index 0 means "none".
+#include "sub2.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "arrange.h"
+#include "nodetab.h"
+#include "notation.h"
+#include "print.h"
+#include "program.h"
+#include "trace.h"
+#include "verify.h"
+
+PHASE* phase_pool_base = nullptr;
+NODE* node_pool_base = nullptr;
+
+uint32_t memory_limit = 0;
+uint32_t phase_blocks = 0;
+uint32_t node_blocks = 0;
+uint32_t phase_free = 0;
+uint32_t node_free = 0;
+uint32_t node_free_hashed = 0;
+uint32_t node_free_backup = 0;
+bool node_recovery_due = false;
+
+#define POOL_ASSERT(cond, text) ((cond) ? (void)0 : assertion_failed(__FILE__, __LINE__, text))
+
+namespace {
+
+// Stipulations searched by df-pn (#, S#, E#, ES#, EO#, EOS#): they recover from a
+// node shortage instead of ending.
+constexpr uint32_t DFPN_STIPS = STIP_BEST_PLAY | STIP_DEVIL_FAMILY;
+
+struct PoolArea {
+    uint8_t* base = nullptr;
+    size_t reserved = 0;      // bytes of address space
+    size_t committed = 0;     // bytes readable and writable, a page multiple
+    uint32_t capacity = 0;    // blocks that fit in the reservation
+};
+
+PoolArea phase_area;
+PoolArea node_area;
+
+// Nodes on node_free as this module counts them. Other code that splices lists
+// onto node_free leaves it low; the recovery walks the list again.
+uint32_t node_free_count = 0;
+// Below this many free nodes alloc_node checks whether the pool can still grow.
+uint32_t node_low_water = NODE_RESERVE;
+
+size_t page_size() {
+    static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+size_t round_to_page(uint64_t bytes) {
+    size_t p = page_size();
+    return static_cast<size_t>((bytes + p - 1) / p * p);
+}
+
+// Bytes from the start of the range to the end of block number blocks - 1.
+uint64_t area_bytes(uint32_t blocks, uint32_t per_block, size_t record) {
+    return (1 + uint64_t{blocks} * per_block) * record;
+}
+
+bool reserve_area(PoolArea& a, uint64_t block_bytes, uint32_t per_block, size_t record) {
+    uint32_t wanted = static_cast<uint32_t>(UINT32_MAX / block_bytes);
+    // Where address space is limited, settle for what the present budget allows.
+    uint32_t fallback = static_cast<uint32_t>(memory_limit / block_bytes);
+    for (uint32_t blocks : {wanted, fallback}) {
+        if (blocks == 0) continue;
+        size_t bytes = round_to_page(area_bytes(blocks, per_block, record));
+        void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) continue;
+        a.base = static_cast<uint8_t*>(p);
+        a.reserved = bytes;
+        a.committed = 0;
+        a.capacity = blocks;
+        return true;
+    }
+    return false;
+}
+
+// Makes block number blocks_now usable (zero-filled); false when that fails.
+bool commit_block(PoolArea& a, uint32_t blocks_now, uint64_t block_bytes, uint32_t per_block,
+                  size_t record) {
+    if (a.base == nullptr && !reserve_area(a, block_bytes, per_block, record)) return false;
+    if (blocks_now >= a.capacity) return false;
+    size_t end = round_to_page(area_bytes(blocks_now + 1, per_block, record));
+    if (end > a.committed) {
+        if (mprotect(a.base + a.committed, end - a.committed, PROT_READ | PROT_WRITE) != 0) return false;
+        a.committed = end;
+    }
+    return true;
+}
+
+uint64_t phase_block_need() {
+    return (uint64_t{phase_blocks} + 1) * PHASE_BLOCK_BYTES + uint64_t{node_blocks} * NODE_BLOCK_BYTES;
+}
+
+uint64_t node_block_need() {
+    return (uint64_t{node_blocks} + 1) * NODE_BLOCK_BYTES + uint64_t{phase_blocks} * PHASE_BLOCK_BYTES;
+}
+
+// The two memory lines of a refused block, then the fatal end.
+[[noreturn]] void refuse_block(uint64_t need, const char* area) {
+    char budget_text[32], need_text[32];
+    printf("\n\n空メモリ：%sMB  ", format_count(budget_text, (uint64_t{memory_limit} + 0xFFFFF) >> 20));
+    printf("要求メモリ：%sMB", format_count(need_text, (need + 0xFFFFF) >> 20));
+    fflush(stdout);
+    fatal_alloc_error(area);
+}
+
+void grow_phase_pool() {
+    uint64_t need = phase_block_need();
+    if (need > memory_limit) refuse_block(need, "局面構造体領域");
+    if (!commit_block(phase_area, phase_blocks, PHASE_BLOCK_BYTES, PHASE_BLOCK, sizeof(PHASE)))
+        fatal_alloc_error("局面構造体領域(2)");
+    phase_pool_base = reinterpret_cast<PHASE*>(phase_area.base);
+    uint32_t first = 1 + phase_blocks * PHASE_BLOCK;
+    uint32_t last = first + PHASE_BLOCK - 1;
+    for (uint32_t i = first; i < last; ++i) phase_pool_base[i].next = i + 1;
+    phase_pool_base[last].next = 0;
+    phase_free = first;
+    ++phase_blocks;
+}
+
+// Adds a node block when the budget and the address space allow it.
+bool grow_node_pool() {
+    if (node_block_need() > memory_limit) return false;
+    if (!commit_block(node_area, node_blocks, NODE_BLOCK_BYTES, NODE_BLOCK, sizeof(NODE))) return false;
+    node_pool_base = reinterpret_cast<NODE*>(node_area.base);
+    uint32_t first = 1 + node_blocks * NODE_BLOCK;
+    uint32_t last = first + NODE_BLOCK - 1;
+    for (uint32_t i = first; i <= last; ++i) {
+        NODE* n = node_pool_base + i;
+        n->next = i < last ? i + 1 : 0;
+        n->sibling = 0;
+        n->phase = 0;
+    }
+    node_free = first;
+    node_free_count = NODE_BLOCK;
+    ++node_blocks;
+    return true;
+}
+
+bool node_pool_can_grow() {
+    return node_block_need() <= memory_limit && (node_area.base == nullptr || node_blocks < node_area.capacity);
+}
+
+// The free list is down to its reserve: under the df-pn stipulations, once the
+// pool cannot grow any more, ask for the recovery at the search's next safe point.
+void check_node_reserve() {
+    if (node_recovery_due || !(stip_flags & DFPN_STIPS)) return;
+    if (!node_pool_can_grow()) node_recovery_due = true;
+}
+
+uint32_t count_list(uint32_t head) {
+    uint32_t n = 0;
+    for (uint32_t i = head; i; i = node_at(i)->next) ++n;
+    return n;
+}
+
+void push_free(NODE* ndp) {
+    ndp->next = node_free;
+    node_free = node_index(ndp);
+    ++node_free_count;
+}
+
+}  // namespace
+
+PHASE* alloc_phase() {
+    if (phase_free == 0) grow_phase_pool();
+    PHASE* php = phase_pool_base + phase_free;
+    phase_free = php->next;
+    php->next = 0;
+    return php;
+}
+
+void free_phase(PHASE* php) {
+    POOL_ASSERT(php->next == 0, "php->next == NULL");
+    php->board_key = 0;
+    php->hand_key = 0;
+    php->next = phase_free;
+    phase_free = phase_index(php);
+}
+
+NODE* alloc_node() {
+    if (node_free == 0 && !grow_node_pool()) {
+        // Under the df-pn stipulations the recovery was due while the reserve
+        // lasted; with the list empty there is nothing left to hand out.
+        refuse_block(node_block_need(), "ノード構造体領域");
+    }
+    NODE* ndp = node_pool_base + node_free;
+    node_free = ndp->next;
+    if (node_free_count) --node_free_count;
+    if (node_free_count < node_low_water) check_node_reserve();
+    ndp->next = 0;
+    ndp->sibling = 0;
+    ndp->PR_NO = 1;
+    ndp->DP_NO = 1;
+    ndp->board_key = 0;
+    ndp->hand_key = 0;
+    ndp->depth = 0;
+    ndp->rest_len = 0xffff;
+    ndp->status = 0;
+    ndp->rep_count = 0;
+    ndp->phase = phase_index(alloc_phase());
+    return ndp;
+}
+
+void unhash_node(NODE* ndp) {
+    uint32_t* table = (ndp->status & NS_HI_HASHED) ? hi_hash : yo_hash;
+    uint32_t bucket = (stip_flags & STIP_DEVIL_FAMILY) ? devil_node_bucket(ndp) : node_bucket(ndp);
+    uint32_t self = node_index(ndp);
+    for (uint32_t* link = &table[bucket]; *link; link = &node_at(*link)->hash_next) {
+        if (*link == self) {
+            *link = ndp->hash_next;
+            ndp->status &= static_cast<uint16_t>(~NS_TABLE_BITS);
+            ndp->hash_next = 0;
+            return;
+        }
+    }
+}
+
+void free_node(NODE* ndp) {
+    if (ndp->status & NS_TABLE_BITS) unhash_node(ndp);
+    push_free(ndp);
+}
+
+void release_node(NODE* ndp) {
+    if ((ndp->status & NS_TABLE_BITS) && (node_proven(ndp) || node_disproven(ndp))) {
+        ndp->next = node_free_hashed;
+        node_free_hashed = node_index(ndp);
+        return;
+    }
+    free_node(ndp);
+}
+
+namespace {
+
+template <bool Release>
+void free_list_with_children(NODE* ndp) {
+    while (ndp) {
+        NODE* following = node_at(ndp->sibling);
+        if (ndp->next) free_list_with_children<Release>(node_at(ndp->next));
+        ndp->next = 0;
+        ndp->sibling = 0;
+        if constexpr (Release) release_node(ndp);
+        else free_node(ndp);
+        ndp = following;
+    }
+}
+
+}  // namespace
+
+void free_subtree(NODE* ndp) { free_list_with_children<false>(ndp); }
+void release_subtree(NODE* ndp) { free_list_with_children<true>(ndp); }
+
+NODE* unlink_child(NODE* child, NODE* parent) {
+    NODE* following = nullptr;
+    uint32_t self = node_index(child);
+    for (uint32_t* link = &parent->next; *link; link = &node_at(*link)->sibling) {
+        if (*link == self) {
+            *link = child->sibling;
+            following = node_at(child->sibling);
+            break;
+        }
+    }
+    child->next = 0;
+    child->sibling = 0;
+    return following;
+}
+
+void push_child(NODE* parent, NODE* child) {
+    child->sibling = parent->next;
+    parent->next = node_index(child);
+}
+
+void remove_child(NODE* child, NODE* parent, PHASE* parent_php) {
+    --parent_php->child_count;
+    unlink_child(child, parent);
+    if (child->phase) free_phase(phase_at(child->phase));
+    child->phase = 0;
+    free_node(child);
+}
+
+void free_children(NODE* parent) {
+    NODE* ndq = node_at(parent->next);
+    while (ndq) {
+        NODE* following = node_at(ndq->sibling);
+        if (ndq->phase) free_phase(phase_at(ndq->phase));
+        ndq->phase = 0;
+        POOL_ASSERT(ndq->next == 0, "ndq->next == NULL");
+        free_node(ndq);
+        ndq = following;
+    }
+    parent->next = 0;
+}
+
+uint32_t count_subtree_nodes(const NODE* ndp) {
+    uint32_t n = 0;
+    for (; ndp; ndp = node_at(ndp->sibling)) {
+        ++n;
+        if (ndp->next) n += count_subtree_nodes(node_at(ndp->next));
+    }
+    return n;
+}
+
+NodeListCounts count_node_lists() {
+    return {count_list(node_free), count_list(node_free_hashed), count_list(node_free_backup),
+            ndp_root ? count_subtree_nodes(ndp_root) : 0};
+}
+
+void run_node_recovery() {
+    node_recovery_due = false;
+    if (verbosity >= 9) {
+        print_stats_line(stdout, 0);
+        fputs("\n", stdout);
+        print_memory_stats("ノード不足発生時\n");
+    }
+    int saved_phase = run_phase;
+    run_phase = 10;
+    if (ndp_root) prune_to_optimal_lengths(ndp_root);
+    run_phase = saved_phase;
+
+    NodeListCounts c = count_node_lists();
+    uint32_t threshold = static_cast<uint32_t>(uint64_t{node_blocks} * NODE_BLOCK / 10);
+    if (c.free < threshold) {
+        if (uint64_t{c.hashed} + c.backup + c.free < 10000) refuse_block(node_block_need(), "ノード構造体領域");
+        if (c.backup > 0) sweep_node_tables(9);
+        // Mode 9 may have stored every backup node again; reclaim what it put on
+        // the hashed list rather than leave the free list empty.
+        if (c.hashed > 0 || (node_free == 0 && node_free_hashed != 0)) sweep_node_tables(7);
+    }
+    node_free_count = count_list(node_free);
+    // A recovery that gained little lowers the mark, so that the next one comes
+    // after some search rather than at once.
+    node_low_water = node_free_count / 2 < NODE_RESERVE ? node_free_count / 2 : NODE_RESERVE;
+    if (verbosity >= 9) print_memory_stats("ノード不足発生対処後\n");
+}
+
+void reset_pools() {
+    for (PoolArea* a : {&phase_area, &node_area}) {
+        if (a->base && a->committed) {
+            madvise(a->base, a->committed, MADV_DONTNEED);
+            mprotect(a->base, a->committed, PROT_NONE);
+        }
+        a->committed = 0;
+    }
+    phase_blocks = node_blocks = 0;
+    phase_free = node_free = node_free_hashed = node_free_backup = 0;
+    node_free_count = 0;
+    node_low_water = NODE_RESERVE;
+    node_recovery_due = false;
+}
