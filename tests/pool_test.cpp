@@ -97,7 +97,7 @@ TEST_F(PoolTest, BudgetCoversBothPoolsExactly) {
         for (uint32_t i = 0; i < PHASE_BLOCK; ++i) alloc_phase();
     });
     EXPECT_EQ(r.exit_code, 9);
-    EXPECT_EQ(r.output, "\n\n空メモリ：9MB  要求メモリ：13MB" "zorp: 局面構造体領域メモリ割当てエラー...\n");
+    EXPECT_EQ(r.output, "\n\n空メモリ：9MB  要求メモリ：13MB" "zorp: 局面構造体領域メモリ割当てエラー...\n" "zorp: シグナル受信 - 0\n");
 }
 
 // The need of the next block is computed in 64 bits: near the top of the 32-bit
@@ -110,13 +110,13 @@ TEST_F(PoolTest, RefusedBlockNamesAreaAndMemory) {
         const char* output;
     } cases[] = {
         {"positions near 4 GiB", false, STIP_MATE, 1154, 0, 0xffffffff,
-         "\n\n空メモリ：4,096MB  要求メモリ：4,098MB" "zorp: 局面構造体領域メモリ割当てエラー...\n"},
+         "\n\n空メモリ：4,096MB  要求メモリ：4,098MB" "zorp: 局面構造体領域メモリ割当てエラー...\n" "zorp: シグナル受信 - 0\n"},
         {"nodes near 4 GiB", true, STIP_HELPMATE, 0, 825, 0xffffffff,
-         "\n\n空メモリ：4,096MB  要求メモリ：4,097MB" "zorp: ノード構造体領域メモリ割当てエラー...\n"},
+         "\n\n空メモリ：4,096MB  要求メモリ：4,097MB" "zorp: ノード構造体領域メモリ割当てエラー...\n" "zorp: シグナル受信 - 0\n"},
         {"nodes of a helpmate", true, STIP_HELPMATE, 1, 1, 9000000,
-         "\n\n空メモリ：9MB  要求メモリ：14MB" "zorp: ノード構造体領域メモリ割当てエラー...\n"},
+         "\n\n空メモリ：9MB  要求メモリ：14MB" "zorp: ノード構造体領域メモリ割当てエラー...\n" "zorp: シグナル受信 - 0\n"},
         {"no node block at all under #", true, STIP_MATE, 0, 0, 1000,
-         "\n\n空メモリ：1MB  要求メモリ：5MB" "zorp: ノード構造体領域メモリ割当てエラー...\n"},
+         "\n\n空メモリ：1MB  要求メモリ：5MB" "zorp: ノード構造体領域メモリ割当てエラー...\n" "zorp: シグナル受信 - 0\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -425,7 +425,7 @@ TEST_F(PoolTest, RecoveryEndsWhenTooFewNodesAreLeft) {
         run_node_recovery();
     });
     EXPECT_EQ(r.exit_code, 9);
-    EXPECT_EQ(r.output, "\n\n空メモリ：0MB  要求メモリ：59MB" "zorp: ノード構造体領域メモリ割当てエラー...\n");
+    EXPECT_EQ(r.output, "\n\n空メモリ：0MB  要求メモリ：59MB" "zorp: ノード構造体領域メモリ割当てエラー...\n" "zorp: シグナル受信 - 0\n");
 }
 
 // Under # the pool keeps a reserve once it cannot grow: alloc_node goes on handing
