@@ -111,8 +111,8 @@ void blank_out(char* s, int from, int to) {
 }
 
 char* copy_string(const char* s, const char* area) {
-    char* d = strdup(s);
-    if (!d) fatal_alloc_error(area);
+    char* d = static_cast<char*>(alloc_kept(strlen(s) + 1, area));
+    strcpy(d, s);
     return d;
 }
 
@@ -1383,11 +1383,14 @@ int read_env_fairy_section(FILE* env) {
         int row = FP_D1 + i;
         Reporter rep("拡張フェアリー駒定義エラー", line, static_cast<int>(len));
         char upper[DEF_TEXT_MAX + 1];
-        snprintf(upper, sizeof upper, "%s", line);
+        size_t ulen = len < DEF_TEXT_MAX ? len : DEF_TEXT_MAX;
+        memcpy(upper, line, ulen);
+        upper[ulen] = 0;
         upcase_outside_quotes(upper);
         PIECE_DEF def;
         clear_piece_def(&def);
-        snprintf(def.caller_token, sizeof def.caller_token, "D%d", i);
+        def.caller_token[0] = 'D';
+        def.caller_token[1] = static_cast<char>('0' + i);
         int ok = parse_piece_def(upper, line, &def, &rep.fmt);
         if (ok == 0 && !def.face[0]) ok = rep.fail("駒面なし");
         if (ok == 0 && !def.moves) ok = rep.fail("移動ベクトルなし");

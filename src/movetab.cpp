@@ -2,6 +2,7 @@
 // they are identical, held in three bump allocators that never free.
 #include "movetab.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,13 @@ int ray_pos = RAY_CHUNK, ray_end = -1;
 uint8_t* board_chunk;
 int board_pos = BOARD_CHUNK;
 
+// Every block stays linked from here: the pools never free.
+struct KeptBlock {
+    KeptBlock* next;
+    alignas(std::max_align_t) unsigned char data[1];
+};
+KeptBlock* kept_blocks;
+
 [[noreturn]] void list_overflow(const char* area) {
     fprintf(stderr, "%s: %s処理に異常がありました...\n", PROGRAM_NAME, area);
     exit_program(2);
@@ -65,13 +73,20 @@ int board_pos = BOARD_CHUNK;
 
 }  // namespace
 
+void* alloc_kept(size_t size, const char* area) {
+    auto* b = static_cast<KeptBlock*>(calloc(1, offsetof(KeptBlock, data) + size));
+    if (!b) fatal_alloc_error(area);
+    b->next = kept_blocks;
+    kept_blocks = b;
+    return b->data;
+}
+
 uint8_t* alloc_target_cells(int n) {
     if (n >= 1) {
         if (n + 1 > TARGET_CHUNK) list_overflow("跳び移動先領域");
         // The list needs n entries and its terminator.
         if (target_pos + 1 + n >= TARGET_CHUNK) {
-            target_chunk = static_cast<uint8_t*>(malloc(TARGET_CHUNK));
-            if (!target_chunk) fatal_alloc_error("跳び移動先領域");
+            target_chunk = static_cast<uint8_t*>(alloc_kept(TARGET_CHUNK, "跳び移動先領域"));
             target_pos = -1;
         }
         ++target_pos;
@@ -87,8 +102,7 @@ uint8_t** alloc_ray_cells(int n) {
     if (n >= 1) {
         if (n + 1 > RAY_CHUNK) list_overflow("走り移動先領域");
         if (ray_pos + 1 + n >= RAY_CHUNK) {
-            ray_chunk = static_cast<uint8_t**>(malloc(RAY_CHUNK * sizeof(uint8_t*)));
-            if (!ray_chunk) fatal_alloc_error("走り移動先領域");
+            ray_chunk = static_cast<uint8_t**>(alloc_kept(RAY_CHUNK * sizeof(uint8_t*), "走り移動先領域"));
             ray_pos = -1;
         }
         ++ray_pos;
@@ -102,8 +116,7 @@ uint8_t** alloc_ray_cells(int n) {
 
 uint8_t* alloc_board_cells() {
     if (board_pos >= BOARD_CHUNK) {
-        board_chunk = static_cast<uint8_t*>(calloc(BOARD_CHUNK, TABLE_SQUARES));
-        if (!board_chunk) fatal_alloc_error("移動先盤面領域");
+        board_chunk = static_cast<uint8_t*>(alloc_kept(BOARD_CHUNK * TABLE_SQUARES, "移動先盤面領域"));
         board_pos = 0;
     }
     return board_chunk + TABLE_SQUARES * board_pos++;
@@ -550,10 +563,7 @@ void build_dead_squares(int pc) {
         }
         if (all) continue;
         uint8_t*& board = side_dead_tbl[side][pc];
-        if (!board) {
-            board = static_cast<uint8_t*>(malloc(TABLE_SQUARES));
-            if (!board) fatal_alloc_error("行き処のない駒領域");
-        }
+        if (!board) board = static_cast<uint8_t*>(alloc_kept(TABLE_SQUARES, "行き処のない駒領域"));
         memset(board, 0, TABLE_SQUARES);
         for (int s = 0; s < BOARD_SIZE; ++s)
             if (has_move[s]) board[s] = 0xff;
@@ -568,10 +578,13 @@ void build_dead_squares(int pc) {
             p.attr &= ~B_PA_DEAD_SQ;
             return;
         }
+        bool any_dead = false;
         for (int s = 0; s < BOARD_SIZE; ++s) {
             uint8_t m = side_dead_tbl[SIDE_HI][pc][s] | side_dead_tbl[SIDE_YO][pc][s];
             side_dead_tbl[SIDE_HI][pc][s] = side_dead_tbl[SIDE_YO][pc][s] = m;
+            any_dead = any_dead || !m;
         }
+        if (!any_dead) p.attr &= ~B_PA_DEAD_SQ;
     }
 }
 

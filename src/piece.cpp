@@ -136,7 +136,12 @@ void bind_fp_row(int row, int code) {
     const FP_INFO& r = fp_info[row];
     PIECE_INFO& p = PIECE(code);
     p.fp_id = static_cast<int16_t>(row);
-    p.name = r.name ? strdup(r.name) : nullptr;
+    p.name = nullptr;
+    if (r.name) {
+        char* copy = static_cast<char*>(alloc_kept(strlen(r.name) + 1, "実効駒情報配列領域"));
+        strcpy(copy, r.name);
+        p.name = copy;
+    }
     if ((r.attr & B_PA_HAND) && !(r.attr & B_PA_PROMOTED)) {
         if (code < HAND_SIZE) pc_max_count[code] = static_cast<int16_t>(r.max_count);
         add_hand_pc(code);
