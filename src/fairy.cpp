@@ -64,10 +64,9 @@ int find_char(const char* s, char c, int from = 0) {
     return -1;
 }
 
-// Index of the first character of set at or after from, or the end.
+// Index of the first character of set at or after from (a character boundary), or the end.
 int find_any(const char* s, const char* set, int from) {
-    int i = 0;
-    while (s[i] && i < from) i += is_lead_byte(static_cast<uint8_t>(s[i])) && s[i + 1] ? 2 : 1;
+    int i = from;
     for (; s[i]; ++i) {
         if (is_lead_byte(static_cast<uint8_t>(s[i])) && s[i + 1]) {
             ++i;
@@ -676,29 +675,41 @@ const char* expand_shorthands(const char* in, char*& out) {
     return nullptr;
 }
 
-// Merges a catalogue piece's vectors and kinds into the row ("=" part).
-const char* borrow_vectors(int row, const char* source) {
+// Merges a catalogue piece's vectors and kinds into the row ("=" part); pending
+// holds the vectors read so far from the same text.
+const char* borrow_vectors(int row, const char* source, const NewVectors* pending = nullptr) {
     int src = find_fp_alias(source);
     if (src >= FP_COUNT) return "移動ベクトル流用駒未登録";
     const FP_INFO& s = fp_info[src];
     FP_INFO& r = fp_info[row];
+    uint32_t have = r.mk | (pending ? pending->mk : 0);
     if (s.mk & (B_MK_LION | B_MK_SIREN | B_MK_BIRD_FAMILY | B_MK_EQUIHOP_FAMILY | B_MK_ROSE_FAMILY))
         return "移動ベクトル不備－獅子系、Rose系、一部のホップ系不可";
-    if (((s.mk & B_MK_STEP) && (r.mk & (B_MK_LEAP | B_MK_RIDE))) ||
-        ((s.mk & (B_MK_LEAP | B_MK_RIDE)) && (r.mk & B_MK_STEP)))
+    if (((s.mk & B_MK_STEP) && (have & (B_MK_LEAP | B_MK_RIDE))) ||
+        ((s.mk & (B_MK_LEAP | B_MK_RIDE)) && (have & B_MK_STEP)))
         return "移動ベクトル不備－跳び・跳々または跳々・走り混在";
     if (!count_vectors(s.hi_leaps) && !count_vectors(s.hi_rides)) return "移動ベクトル不備－不動駒不可";
+    auto pending_with = [&](const VECTOR* list, int n, const VECTOR& v, bool any_limit) {
+        for (int i = 0; i < n; ++i)
+            if (list[i].dx == v.dx && list[i].dy == v.dy && (any_limit ? list[i].n != v.n : list[i].n == v.n)) return true;
+        return false;
+    };
+    int pl = pending ? pending->nl : 0, pr = pending ? pending->nr : 0;
     for (const VECTOR* v = s.hi_leaps; v->dx || v->dy; ++v) {
         const VECTOR* f = find_vector(r.hi_leaps, v->dx, v->dy);
-        if (f && f->n != v->n) return "移動ベクトル不備－同ベクトル値で異有効距離";
+        if ((f && f->n != v->n) || (pending && pending_with(pending->leaps, pl, *v, true)))
+            return "移動ベクトル不備－同ベクトル値で異有効距離";
     }
     for (const VECTOR* v = s.hi_rides; v->dx || v->dy; ++v) {
         const VECTOR* f = find_vector(r.hi_rides, v->dx, v->dy);
-        if (f && f->n != v->n) return "移動ベクトル不備－同ベクトル値で異有効距離";
-        if (contains(r.hi_leaps, *v) || contains(s.hi_leaps, *v)) return "移動ベクトル不備－跳び・走りで同ベクトル値";
+        if ((f && f->n != v->n) || (pending && pending_with(pending->rides, pr, *v, true)))
+            return "移動ベクトル不備－同ベクトル値で異有効距離";
+        if (contains(r.hi_leaps, *v) || contains(s.hi_leaps, *v) || (pending && pending_with(pending->leaps, pl, *v, false)))
+            return "移動ベクトル不備－跳び・走りで同ベクトル値";
     }
     for (const VECTOR* v = s.hi_leaps; v->dx || v->dy; ++v)
-        if (contains(r.hi_rides, *v)) return "移動ベクトル不備－跳び・走りで同ベクトル値";
+        if (contains(r.hi_rides, *v) || (pending && pending_with(pending->rides, pr, *v, false)))
+            return "移動ベクトル不備－跳び・走りで同ベクトル値";
     own_attacker_lists(row);
     ROW_STORE& st = store_of(row);
     for (const VECTOR* v = s.hi_leaps; v->dx || v->dy; ++v)
@@ -763,7 +774,7 @@ int parse_move_text(int row, const char* text, char* slot, const MSG_FORMAT* fmt
         memcpy(part, expanded + start, plen);
         part[plen] = 0;
         if (part[0] == '=')
-            error = borrow_vectors(row, part + 1);
+            error = borrow_vectors(row, part + 1, &nv);
         else
             error = parse_vector_part(part, fp_info[row].mk, nv);
         start = expanded[end] ? end + 1 : end;
@@ -1437,7 +1448,9 @@ struct Writer {
 void put_face_and_name(Writer& w, int row) {
     const FP_INFO& r = fp_info[row];
     int start = r.origin_id;
-    if (!(r.attr & B_PA_IMITATOR) && (start < 0 || strcmp(row_face(row), row_face(start)) != 0))
+    // A copy of the king shows 玉 unless told otherwise.
+    const char* start_face = start == FP_OU ? "玉" : start >= 0 ? row_face(start) : "";
+    if (!(r.attr & B_PA_IMITATOR) && (start < 0 || strcmp(row_face(row), start_face) != 0))
         w.put(":%s", row_face(row));
     const char* name = r.name ? r.name : "";
     if (start < 0 || !fp_info[start].name || strcmp(name, fp_info[start].name) != 0) w.put("`%s`", name);
