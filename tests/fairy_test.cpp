@@ -149,6 +149,23 @@ TEST_F(Definitions, MoveTexts) {
     EXPECT_STREQ(fairy_move_texts[1], "+0+1");
 }
 
+// A move text longer than 128 bytes is kept and printed back whole.
+TEST_F(Definitions, LongMoveTextIsKeptWhole) {
+    std::string moves;
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy)
+            if (dx || dy)
+                moves += std::string(moves.empty() ? "" : ",") + (dx < 0 ? "-" : "+") + std::to_string(abs(dx)) +
+                         (dy < 0 ? "-" : "+") + std::to_string(abs(dy)) + "R2";
+    ASSERT_GT(moves.size(), 128u);
+    ASSERT_EQ(define("F1=F*:甲{" + moves + "}"), 0);
+    EXPECT_EQ(fairy_move_texts[1], moves);
+    EXPECT_EQ(vectors(fp_info[FP_F1].hi_rides).size(), 24u);
+    char printed[512];
+    format_fairy_option(printed, sizeof printed, 1);
+    EXPECT_NE(std::string(printed).find("{" + moves + "}"), std::string::npos);
+}
+
 TEST_F(Definitions, DefenderListsAndSymmetry) {
     ASSERT_EQ(define("F1=F*{+0-1R}"), 0);
     EXPECT_EQ(vector_text(fp_info[FP_F1].yo_rides), "(0,1,0)");

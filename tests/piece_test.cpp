@@ -151,6 +151,15 @@ TEST_F(Pieces, FaceClashes) {
     cursor = "香";
     EXPECT_EQ(parse_piece_name(cursor), PC_KY);
 
+    // The defender king's face counts as the king's.
+    err = stderr_of([] { EXPECT_EQ(define("F5=DA:玉"), 0); });
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(PIECE(PC_OU).attr & B_PA_DOLLAR);
+    cursor = "玉";
+    EXPECT_EQ(parse_piece_name(cursor), PC_F5);
+    cursor = "$玉";
+    EXPECT_EQ(parse_piece_name(cursor), PC_OU);
+
     // Replacing a promoted piece unbinds its unpromoted form too.
     err = stderr_of([] { EXPECT_EQ(define("F4=FE:馬"), 0); });
     EXPECT_EQ(err, "☆☆  標準駒「角/馬」を指定されたフェアリー駒に置き換えます...\n");
@@ -242,4 +251,16 @@ TEST_F(Pieces, AdaptDeadSquaresToTransformations) {
     EXPECT_EQ(dead(hi_dead_tbl[PC_F1]), std::vector<int>{40});
     EXPECT_EQ(dead(yo_dead_tbl[PC_F1]), std::vector<int>{40});
     EXPECT_FALSE(PIECE(PC_FU).attr & B_PA_DEAD_SQ);
+}
+
+// The editor's new problem binds the standard pieces again.
+TEST_F(Pieces, ResetStandardPieces) {
+    stderr_of([] { ASSERT_EQ(define("F1=KN:歩"), 0); });
+    ASSERT_FALSE(is_defined(PC_FU));
+    reset_standard_pieces();
+    EXPECT_TRUE(is_defined(PC_FU));
+    EXPECT_TRUE(is_defined(PC_TO));
+    std::vector<int> hand;
+    for (const uint8_t* p = hand_pcs; *p != 0xff; ++p) hand.push_back(*p);
+    EXPECT_EQ(hand, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
 }
