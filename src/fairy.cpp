@@ -1091,7 +1091,11 @@ const char* pick_pao_face() {
     return faces[0];
 }
 
-bool is_ascii_code(const char* t) { return t[0] && !(static_cast<uint8_t>(t[0]) & 0x80); }
+bool is_ascii_code(const char* t) {
+    for (const char* p = t; *p; ++p)
+        if (static_cast<uint8_t>(*p) & 0x80) return false;
+    return t[0] != 0;
+}
 bool is_dbcs_face(const char* t) {
     size_t n = strlen(t);
     return (n == 2 && is_lead_byte(static_cast<uint8_t>(t[0]))) ||

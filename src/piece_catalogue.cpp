@@ -89,59 +89,60 @@ constexpr bool same_set(const VL& a, const VL& b) {
 #define NO_LIST no_vectors, no_vectors
 #define EMPTY_ROW {nullptr, empty_alias, NO_LIST, NO_LIST, 0, 0, -1, -1, 0}
 
-// Lists are named after the first row that uses them.
+// Lists are named after their contents: S01 is the symmetric set {0,1}, V0m1 the
+// single vector (0,-1), _n2 a count for the whole list.
 
 // The (1,2) circle in circular order, n = 8; shared by every row that uses it.
 VLIST(K8, with_n(vec(-2, -1) + vec(-2, 1) + vec(-1, 2) + vec(1, 2) + vec(2, 1) + vec(2, -1) +
                      vec(1, -2) + vec(-1, -2),
                  8));
-VLIST(FU_leaps, vec(0, -1));
-VLIST(KE_leaps, vec(-1, -2) + vec(1, -2));
-VLIST(GI_leaps, sym(1, 1) + vec(0, -1));
-VLIST(KI_leaps, sym(0, 1) + vec(-1, -1) + vec(1, -1));
-VLIST(KA_rides, sym(1, 1));
-VLIST(HI_rides, sym(0, 1));
-VLIST(OU_leaps, sym(0, 1) + sym(1, 1));
-VLIST(DA_leaps, sym(0, 2));
-VLIST(TL_leaps, sym(0, 3));
-VLIST(CM_leaps, sym(1, 3));
-VLIST(GR_leaps, sym(1, 4));
-VLIST(FL_leaps, sym(1, 6));
-VLIST(AL_leaps, sym(2, 2));
-VLIST(ZB_leaps, sym(2, 3));
-VLIST(TR_leaps, sym(3, 3));
-VLIST(L5_leaps, sym(0, 5) + sym(3, 4));
-VLIST(R4_leaps, sym(2, 6));
-VLIST(R5_leaps, sym(1, 7) + sym(5, 5));
-VLIST(R6_leaps, sym(1, 8) + sym(4, 7));
-VLIST(R2_leaps, sym(2, 4));
-VLIST(CE_leaps, sym(0, 1) + sym(1, 1) + sym(1, 2));
-VLIST(SH_leaps, with_n(sym(1, 1), 2));
-VLIST(MA_leaps, with_n(vec(-1, 0) + vec(0, 1) + vec(1, 0) + vec(0, -1), 1));
-VLIST(MO_leaps, with_n(vec(-1, -1) + vec(-1, 1) + vec(1, 1) + vec(1, -1), 1));
-VLIST(CSS_leaps, sym(0, 1) + sym(0, 2) + sym(1, 1) + sym(1, 2) + sym(2, 2));
-VLIST(CSZ_leaps, sym(1, 1) + vec(-1, 0) + vec(0, -1) + vec(1, 0));
-VLIST(CKR_leaps, sym(0, 2) + sym(1, 1));
-VLIST(CHO_leaps, sym(0, 1) + sym(2, 2));
-VLIST(CMK_leaps, sym(1, 1) + vec(-1, 0) + vec(0, 1) + vec(1, 0));
-VLIST(CDO_leaps, vec(-1, -1) + vec(0, -1) + vec(0, 1) + vec(1, -1));
-VLIST(CMH_leaps, sym(1, 1) + vec(0, -1) + vec(0, 1));
-VLIST(CCN_leaps, vec(0, -1) + vec(0, 1));
-VLIST(CJG_leaps, vec(-1, 0) + vec(1, 0));
-VLIST(PHR_leaps, sym(1, 1) + vec(-1, 0) + vec(1, 0));
-VLIST(PHJ_leaps, vec(-2, -2) + vec(-1, -1) + vec(1, -1) + vec(2, -2));
-VLIST(PHJ_rides, sym(0, 1) + vec(-1, 1) + vec(1, 1));
-VLIST(PTK_leaps, vec(0, -2) + vec(0, -1));
-VLIST(PKG_rides, vec(-1, 1) + vec(0, -1) + vec(0, 1) + vec(1, 1));
-VLIST(TKJ_leaps, vec(-1, 1) + vec(0, -2) + vec(1, 1));
-VLIST(TLU_leaps, vec(1, 1));
-VLIST(TLU_rides, vec(-1, 1) + vec(0, -1));
-VLIST(TRU_leaps, vec(-1, 1));
-VLIST(TRU_rides, vec(0, -1) + vec(1, 1));
-VLIST(TKT_leaps, vec(-1, 0) + vec(0, -1) + vec(1, 0));
-VLIST(TKT_rides, set_n(set_n(sym(1, 1) + vec(0, 1), -1, 1, 2), 1, 1, 2));
-VLIST(TKR_leaps, vec(-2, -2) + vec(0, 2) + vec(2, -2));
-VLIST(DMG_rides, with_n(sym(0, 1), 2));
+VLIST(V0m1, vec(0, -1));
+VLIST(Vm1m2_V1m2, vec(-1, -2) + vec(1, -2));
+VLIST(S11_V0m1, sym(1, 1) + vec(0, -1));
+VLIST(S01_Vm1m1_V1m1, sym(0, 1) + vec(-1, -1) + vec(1, -1));
+VLIST(S11, sym(1, 1));
+VLIST(S01, sym(0, 1));
+VLIST(S01_S11, sym(0, 1) + sym(1, 1));
+VLIST(S02, sym(0, 2));
+VLIST(S03, sym(0, 3));
+VLIST(S13, sym(1, 3));
+VLIST(S14, sym(1, 4));
+VLIST(S16, sym(1, 6));
+VLIST(S22, sym(2, 2));
+VLIST(S23, sym(2, 3));
+VLIST(S33, sym(3, 3));
+VLIST(S05_S34, sym(0, 5) + sym(3, 4));
+VLIST(S26, sym(2, 6));
+VLIST(S17_S55, sym(1, 7) + sym(5, 5));
+VLIST(S18_S47, sym(1, 8) + sym(4, 7));
+VLIST(S24, sym(2, 4));
+VLIST(S01_S11_S12, sym(0, 1) + sym(1, 1) + sym(1, 2));
+VLIST(S11_n2, with_n(sym(1, 1), 2));
+VLIST(Vm10_V01_V10_V0m1_n1, with_n(vec(-1, 0) + vec(0, 1) + vec(1, 0) + vec(0, -1), 1));
+VLIST(Vm1m1_Vm11_V11_V1m1_n1, with_n(vec(-1, -1) + vec(-1, 1) + vec(1, 1) + vec(1, -1), 1));
+VLIST(S01_S02_S11_S12_S22, sym(0, 1) + sym(0, 2) + sym(1, 1) + sym(1, 2) + sym(2, 2));
+VLIST(S11_Vm10_V0m1_V10, sym(1, 1) + vec(-1, 0) + vec(0, -1) + vec(1, 0));
+VLIST(S02_S11, sym(0, 2) + sym(1, 1));
+VLIST(S01_S22, sym(0, 1) + sym(2, 2));
+VLIST(S11_Vm10_V01_V10, sym(1, 1) + vec(-1, 0) + vec(0, 1) + vec(1, 0));
+VLIST(Vm1m1_V0m1_V01_V1m1, vec(-1, -1) + vec(0, -1) + vec(0, 1) + vec(1, -1));
+VLIST(S11_V0m1_V01, sym(1, 1) + vec(0, -1) + vec(0, 1));
+VLIST(V0m1_V01, vec(0, -1) + vec(0, 1));
+VLIST(Vm10_V10, vec(-1, 0) + vec(1, 0));
+VLIST(S11_Vm10_V10, sym(1, 1) + vec(-1, 0) + vec(1, 0));
+VLIST(Vm2m2_Vm1m1_V1m1_V2m2, vec(-2, -2) + vec(-1, -1) + vec(1, -1) + vec(2, -2));
+VLIST(S01_Vm11_V11, sym(0, 1) + vec(-1, 1) + vec(1, 1));
+VLIST(V0m2_V0m1, vec(0, -2) + vec(0, -1));
+VLIST(Vm11_V0m1_V01_V11, vec(-1, 1) + vec(0, -1) + vec(0, 1) + vec(1, 1));
+VLIST(Vm11_V0m2_V11, vec(-1, 1) + vec(0, -2) + vec(1, 1));
+VLIST(V11, vec(1, 1));
+VLIST(Vm11_V0m1, vec(-1, 1) + vec(0, -1));
+VLIST(Vm11, vec(-1, 1));
+VLIST(V0m1_V11, vec(0, -1) + vec(1, 1));
+VLIST(Vm10_V0m1_V10, vec(-1, 0) + vec(0, -1) + vec(1, 0));
+VLIST(S11_V01_n2_at_m11_11, set_n(set_n(sym(1, 1) + vec(0, 1), -1, 1, 2), 1, 1, 2));
+VLIST(Vm2m2_V02_V2m2, vec(-2, -2) + vec(0, 2) + vec(2, -2));
+VLIST(S01_n2, with_n(sym(0, 1), 2));
 
 constexpr const char* empty_alias[] = {nullptr};
 constexpr const char* alias_1[] = {"歩", "FU", nullptr};
@@ -275,81 +276,81 @@ const VECTOR no_vectors[1] = {{0, 0, 0}};
 
 FP_INFO fp_info[FP_COUNT] = {
     /* 0 */ EMPTY_ROW,
-    /* 1 */ {"歩兵", alias_1, SIDES(FU_leaps), NO_LIST, 0x49050000, B_MK_LEAP, 9, -1, 18},
-    /* 2 */ {"香車", alias_2, NO_LIST, SIDES(FU_leaps), 0x49000000, B_MK_RIDE, 10, -1, 4},
-    /* 3 */ {"桂馬", alias_3, SIDES(KE_leaps), NO_LIST, 0x49000000, B_MK_LEAP, 11, -1, 4},
-    /* 4 */ {"銀将", alias_4, SIDES(GI_leaps), NO_LIST, 0x49000000, B_MK_LEAP, 12, -1, 4},
-    /* 5 */ {"金将", alias_5, SIDES(KI_leaps), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 4},
-    /* 6 */ {"角行", alias_6, NO_LIST, SIDES(KA_rides), 0x49000000, B_MK_RIDE, 13, -1, 2},
-    /* 7 */ {"飛車", alias_7, NO_LIST, SIDES(HI_rides), 0x49000000, B_MK_RIDE, 14, -1, 2},
-    /* 8 */ {"王将", alias_8, SIDES(OU_leaps), NO_LIST, 0x60000000, B_MK_LEAP, -1, -1, 2},
-    /* 9 */ {"と金", alias_9, SIDES(KI_leaps), NO_LIST, 0x43000000, B_MK_LEAP, -1, -1, 0},
-    /* 10 */ {"成香", alias_10, SIDES(KI_leaps), NO_LIST, 0x43000000, B_MK_LEAP, -1, -1, 0},
-    /* 11 */ {"成桂", alias_11, SIDES(KI_leaps), NO_LIST, 0x43000000, B_MK_LEAP, -1, -1, 0},
-    /* 12 */ {"成銀", alias_12, SIDES(KI_leaps), NO_LIST, 0x43000000, B_MK_LEAP, -1, -1, 0},
-    /* 13 */ {"龍馬", alias_13, SIDES(HI_rides), SIDES(KA_rides), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
-    /* 14 */ {"龍王", alias_14, SIDES(KA_rides), SIDES(HI_rides), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
+    /* 1 */ {"歩兵", alias_1, SIDES(V0m1), NO_LIST, 0x49050000, B_MK_LEAP, 9, -1, 18},
+    /* 2 */ {"香車", alias_2, NO_LIST, SIDES(V0m1), 0x49000000, B_MK_RIDE, 10, -1, 4},
+    /* 3 */ {"桂馬", alias_3, SIDES(Vm1m2_V1m2), NO_LIST, 0x49000000, B_MK_LEAP, 11, -1, 4},
+    /* 4 */ {"銀将", alias_4, SIDES(S11_V0m1), NO_LIST, 0x49000000, B_MK_LEAP, 12, -1, 4},
+    /* 5 */ {"金将", alias_5, SIDES(S01_Vm1m1_V1m1), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 4},
+    /* 6 */ {"角行", alias_6, NO_LIST, SIDES(S11), 0x49000000, B_MK_RIDE, 13, -1, 2},
+    /* 7 */ {"飛車", alias_7, NO_LIST, SIDES(S01), 0x49000000, B_MK_RIDE, 14, -1, 2},
+    /* 8 */ {"王将", alias_8, SIDES(S01_S11), NO_LIST, 0x60000000, B_MK_LEAP, -1, -1, 2},
+    /* 9 */ {"と金", alias_9, SIDES(S01_Vm1m1_V1m1), NO_LIST, 0x43000000, B_MK_LEAP, -1, -1, 0},
+    /* 10 */ {"成香", alias_10, SIDES(S01_Vm1m1_V1m1), NO_LIST, 0x43000000, B_MK_LEAP, -1, -1, 0},
+    /* 11 */ {"成桂", alias_11, SIDES(S01_Vm1m1_V1m1), NO_LIST, 0x43000000, B_MK_LEAP, -1, -1, 0},
+    /* 12 */ {"成銀", alias_12, SIDES(S01_Vm1m1_V1m1), NO_LIST, 0x43000000, B_MK_LEAP, -1, -1, 0},
+    /* 13 */ {"龍馬", alias_13, SIDES(S01), SIDES(S11), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
+    /* 14 */ {"龍王", alias_14, SIDES(S11), SIDES(S01), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
     /* 15 */ {"空", alias_15, NO_LIST, NO_LIST, 0x8800, 0, -1, -1, 81},
     /* 16 */ {"Pyramid（不動、不滅駒）", alias_16, NO_LIST, NO_LIST, 0x2800, 0, -1, -1, 81},
     /* 17 */ {"岩（着手、通過不可領域）", alias_17, NO_LIST, NO_LIST, 0x2800, 0, -1, -1, 81},
     /* 18 */ {"穽（着手不可、通過可能領域）", alias_18, NO_LIST, NO_LIST, 0x8800, 0, -1, -1, 81},
     /* 19 */ EMPTY_ROW,
     /* 20 */ {"Zero［(0,0)-Leaper］", alias_20, NO_LIST, NO_LIST, 0x41004000, B_MK_LEAP, -1, -1, 0},
-    /* 21 */ {"Wazir［(0,1)-Leaper］", alias_21, SIDES(HI_rides), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
-    /* 22 */ {"Dabbaba［(0,2)-Leaper］", alias_22, SIDES(DA_leaps), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
-    /* 23 */ {"Threeleaper［(0,3)-Leaper］", alias_23, SIDES(TL_leaps), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
-    /* 24 */ {"Fers［(1,1)-Leaper］", alias_24, SIDES(KA_rides), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
+    /* 21 */ {"Wazir［(0,1)-Leaper］", alias_21, SIDES(S01), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
+    /* 22 */ {"Dabbaba［(0,2)-Leaper］", alias_22, SIDES(S02), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
+    /* 23 */ {"Threeleaper［(0,3)-Leaper］", alias_23, SIDES(S03), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
+    /* 24 */ {"Fers［(1,1)-Leaper］", alias_24, SIDES(S11), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
     /* 25 */ {"Knight［(1,2)-Leaper］", alias_25, SIDES(K8), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
-    /* 26 */ {"Camel［(1,3)-Leaper］", alias_26, SIDES(CM_leaps), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
-    /* 27 */ {"Giraffe［(1,4)-Leaper］", alias_27, SIDES(GR_leaps), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
-    /* 28 */ {"Flamingo［(1,6)-Leaper］", alias_28, SIDES(FL_leaps), NO_LIST, 0x41000000, B_MK_LEAP | B_MK_LONG_LEAP, -1, -1, 0},
-    /* 29 */ {"Alfil［(2,2)-Leaper］", alias_29, SIDES(AL_leaps), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
-    /* 30 */ {"Zebra［(2,3)-Leaper］", alias_30, SIDES(ZB_leaps), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
-    /* 31 */ {"Tripper［(3,3)-Leaper］", alias_31, SIDES(TR_leaps), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
-    /* 32 */ {"Five-leaper［(0,5)+(3,4)-Leaper］", alias_32, SIDES(L5_leaps), NO_LIST, 0x41000000, B_MK_LEAP | B_MK_LONG_LEAP, -1, -1, 0},
-    /* 33 */ {"Root-40-leaper［(2,6)-Leaper］", alias_33, SIDES(R4_leaps), NO_LIST, 0x41000000, B_MK_LEAP | B_MK_LONG_LEAP, -1, -1, 0},
-    /* 34 */ {"Root-50-leaper［(1,7)+(5,5)-Leaper］", alias_34, SIDES(R5_leaps), NO_LIST, 0x41000000, B_MK_LEAP | B_MK_LONG_LEAP, -1, -1, 0},
-    /* 35 */ {"Root-65-leaper［(1,8)+(4,7)-Leaper］", alias_35, SIDES(R6_leaps), NO_LIST, 0x41000000, B_MK_LEAP | B_MK_LONG_LEAP, -1, -1, 0},
-    /* 36 */ {"Man［(0,1)+(1,1)-Leaper］", alias_36, SIDES(OU_leaps), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
-    /* 37 */ {"Root-20-leaper［(2,4)-Leaper］", alias_37, SIDES(R2_leaps), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
+    /* 26 */ {"Camel［(1,3)-Leaper］", alias_26, SIDES(S13), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
+    /* 27 */ {"Giraffe［(1,4)-Leaper］", alias_27, SIDES(S14), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
+    /* 28 */ {"Flamingo［(1,6)-Leaper］", alias_28, SIDES(S16), NO_LIST, 0x41000000, B_MK_LEAP | B_MK_LONG_LEAP, -1, -1, 0},
+    /* 29 */ {"Alfil［(2,2)-Leaper］", alias_29, SIDES(S22), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
+    /* 30 */ {"Zebra［(2,3)-Leaper］", alias_30, SIDES(S23), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
+    /* 31 */ {"Tripper［(3,3)-Leaper］", alias_31, SIDES(S33), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
+    /* 32 */ {"Five-leaper［(0,5)+(3,4)-Leaper］", alias_32, SIDES(S05_S34), NO_LIST, 0x41000000, B_MK_LEAP | B_MK_LONG_LEAP, -1, -1, 0},
+    /* 33 */ {"Root-40-leaper［(2,6)-Leaper］", alias_33, SIDES(S26), NO_LIST, 0x41000000, B_MK_LEAP | B_MK_LONG_LEAP, -1, -1, 0},
+    /* 34 */ {"Root-50-leaper［(1,7)+(5,5)-Leaper］", alias_34, SIDES(S17_S55), NO_LIST, 0x41000000, B_MK_LEAP | B_MK_LONG_LEAP, -1, -1, 0},
+    /* 35 */ {"Root-65-leaper［(1,8)+(4,7)-Leaper］", alias_35, SIDES(S18_S47), NO_LIST, 0x41000000, B_MK_LEAP | B_MK_LONG_LEAP, -1, -1, 0},
+    /* 36 */ {"Man［(0,1)+(1,1)-Leaper］", alias_36, SIDES(S01_S11), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
+    /* 37 */ {"Root-20-leaper［(2,4)-Leaper］", alias_37, SIDES(S24), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
     /* 38 */ EMPTY_ROW,
     /* 39 */ EMPTY_ROW,
-    /* 40 */ {"Queen", alias_40, NO_LIST, SIDES(OU_leaps), 0x41000000, B_MK_RIDE, -1, -1, 0},
+    /* 40 */ {"Queen", alias_40, NO_LIST, SIDES(S01_S11), 0x41000000, B_MK_RIDE, -1, -1, 0},
     /* 41 */ {"Nightrider［(1,2)-Rider］", alias_41, NO_LIST, SIDES(K8), 0x41000000, B_MK_RIDE, -1, -1, 0},
-    /* 42 */ {"Camelrider［(1,3)-Rider］", alias_42, NO_LIST, SIDES(CM_leaps), 0x41000000, B_MK_RIDE, -1, -1, 0},
-    /* 43 */ {"Zebrarider［(2,3)-Rider］", alias_43, NO_LIST, SIDES(ZB_leaps), 0x41000000, B_MK_RIDE, -1, -1, 0},
+    /* 42 */ {"Camelrider［(1,3)-Rider］", alias_42, NO_LIST, SIDES(S13), 0x41000000, B_MK_RIDE, -1, -1, 0},
+    /* 43 */ {"Zebrarider［(2,3)-Rider］", alias_43, NO_LIST, SIDES(S23), 0x41000000, B_MK_RIDE, -1, -1, 0},
     /* 44 */ {"Rose［(1,2)-CircleRider］", alias_44, NO_LIST, SIDES(K8), 0x41000000, B_MK_ROSE, -1, -1, 0},
-    /* 45 */ {"Empress (Rook + Knight)", alias_45, SIDES(K8), SIDES(HI_rides), 0x41000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
-    /* 46 */ {"Princess (Bishop + Knight)", alias_46, SIDES(K8), SIDES(KA_rides), 0x41000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
-    /* 47 */ {"Centaur (Man + Knight)", alias_47, SIDES(CE_leaps), NO_LIST, 0x41000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
-    /* 48 */ {"Amazon (Queen + Knight)", alias_48, SIDES(K8), SIDES(OU_leaps), 0x41000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
+    /* 45 */ {"Empress (Rook + Knight)", alias_45, SIDES(K8), SIDES(S01), 0x41000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
+    /* 46 */ {"Princess (Bishop + Knight)", alias_46, SIDES(K8), SIDES(S11), 0x41000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
+    /* 47 */ {"Centaur (Man + Knight)", alias_47, SIDES(S01_S11_S12), NO_LIST, 0x41000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
+    /* 48 */ {"Amazon (Queen + Knight)", alias_48, SIDES(K8), SIDES(S01_S11), 0x41000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
     /* 49 */ EMPTY_ROW,
-    /* 50 */ {"Grasshopper", alias_50, NO_LIST, SIDES(OU_leaps), 0x41000000, B_MK_GRASSHOPPER, -1, -1, 0},
-    /* 51 */ {"Locust", alias_51, NO_LIST, SIDES(OU_leaps), 0x41000000, B_MK_LOCUST, -1, -1, 0},
-    /* 52 */ {"Lion", alias_52, NO_LIST, SIDES(OU_leaps), 0x41000000, B_MK_LIONHOP, -1, -1, 0},
-    /* 53 */ {"Kangaroo", alias_53, NO_LIST, SIDES(OU_leaps), 0x41000000, B_MK_KANGAROO, -1, -1, 0},
+    /* 50 */ {"Grasshopper", alias_50, NO_LIST, SIDES(S01_S11), 0x41000000, B_MK_GRASSHOPPER, -1, -1, 0},
+    /* 51 */ {"Locust", alias_51, NO_LIST, SIDES(S01_S11), 0x41000000, B_MK_LOCUST, -1, -1, 0},
+    /* 52 */ {"Lion", alias_52, NO_LIST, SIDES(S01_S11), 0x41000000, B_MK_LIONHOP, -1, -1, 0},
+    /* 53 */ {"Kangaroo", alias_53, NO_LIST, SIDES(S01_S11), 0x41000000, B_MK_KANGAROO, -1, -1, 0},
     /* 54 */ {"Non-stop Equihopper", alias_54, NO_LIST, NO_LIST, 0x41000000, B_MK_NONSTOP_EQUIHOP, -1, -1, 0},
     /* 55 */ {"Equihopper", alias_55, NO_LIST, NO_LIST, 0x41000000, B_MK_EQUIHOP, -1, -1, 0},
-    /* 56 */ {"Sparrow", alias_56, NO_LIST, SIDES(OU_leaps), 0x41000000, B_MK_SPARROW, -1, -1, 0},
-    /* 57 */ {"Eagle", alias_57, NO_LIST, SIDES(OU_leaps), 0x41000000, B_MK_EAGLE, -1, -1, 0},
+    /* 56 */ {"Sparrow", alias_56, NO_LIST, SIDES(S01_S11), 0x41000000, B_MK_SPARROW, -1, -1, 0},
+    /* 57 */ {"Eagle", alias_57, NO_LIST, SIDES(S01_S11), 0x41000000, B_MK_EAGLE, -1, -1, 0},
     /* 58 */ {"RoseLion［(1,2)-CircleJumper］", alias_58, NO_LIST, SIDES(K8), 0x41000000, B_MK_ROSELION, -1, -1, 0},
-    /* 59 */ {"Moose", alias_59, NO_LIST, SIDES(OU_leaps), 0x41000000, B_MK_MOOSE, -1, -1, 0},
-    /* 60 */ {"Dolphin", alias_60, NO_LIST, SIDES(OU_leaps), 0x41000000, B_MK_DOLPHIN, -1, -1, 0},
-    /* 61 */ {"Siren", alias_61, NO_LIST, SIDES(OU_leaps), 0x41000000, B_MK_SIREN, -1, -1, 0},
-    /* 62 */ {"Triton", alias_62, NO_LIST, SIDES(HI_rides), 0x41000000, B_MK_SIREN, -1, -1, 0},
-    /* 63 */ {"Nereid", alias_63, NO_LIST, SIDES(KA_rides), 0x41000000, B_MK_SIREN, -1, -1, 0},
-    /* 64 */ {"Hamster", alias_64, NO_LIST, SIDES(OU_leaps), 0x41000000, B_MK_HAMSTER, -1, -1, 0},
+    /* 59 */ {"Moose", alias_59, NO_LIST, SIDES(S01_S11), 0x41000000, B_MK_MOOSE, -1, -1, 0},
+    /* 60 */ {"Dolphin", alias_60, NO_LIST, SIDES(S01_S11), 0x41000000, B_MK_DOLPHIN, -1, -1, 0},
+    /* 61 */ {"Siren", alias_61, NO_LIST, SIDES(S01_S11), 0x41000000, B_MK_SIREN, -1, -1, 0},
+    /* 62 */ {"Triton", alias_62, NO_LIST, SIDES(S01), 0x41000000, B_MK_SIREN, -1, -1, 0},
+    /* 63 */ {"Nereid", alias_63, NO_LIST, SIDES(S11), 0x41000000, B_MK_SIREN, -1, -1, 0},
+    /* 64 */ {"Hamster", alias_64, NO_LIST, SIDES(S01_S11), 0x41000000, B_MK_HAMSTER, -1, -1, 0},
     /* 65 */ EMPTY_ROW,
     /* 66 */ EMPTY_ROW,
     /* 67 */ EMPTY_ROW,
     /* 68 */ EMPTY_ROW,
     /* 69 */ EMPTY_ROW,
-    /* 70 */ {"Pao（象棋の包）", alias_70, NO_LIST, SIDES(HI_rides), 0x41000000, B_MK_PAO, -1, -1, 0},
-    /* 71 */ {"Vao（角利きの包）", alias_71, NO_LIST, SIDES(KA_rides), 0x41000000, B_MK_PAO, -1, -1, 0},
-    /* 72 */ {"Leo（Ｑ利きの包）", alias_72, NO_LIST, SIDES(OU_leaps), 0x41000000, B_MK_PAO, -1, -1, 0},
-    /* 73 */ {"Shan（象棋の相）", alias_73, SIDES(SH_leaps), NO_LIST, 0x41000000, B_MK_STEP, -1, -1, 0},
-    /* 74 */ {"Mao（象棋の馬）", alias_74, SIDES(MA_leaps), NO_LIST, 0x41000000, B_MK_MAO, -1, -1, 0},
-    /* 75 */ {"Moa（象棋の馬を45度回転）", alias_75, SIDES(MO_leaps), NO_LIST, 0x41000000, B_MK_MAO, -1, -1, 0},
+    /* 70 */ {"Pao（象棋の包）", alias_70, NO_LIST, SIDES(S01), 0x41000000, B_MK_PAO, -1, -1, 0},
+    /* 71 */ {"Vao（角利きの包）", alias_71, NO_LIST, SIDES(S11), 0x41000000, B_MK_PAO, -1, -1, 0},
+    /* 72 */ {"Leo（Ｑ利きの包）", alias_72, NO_LIST, SIDES(S01_S11), 0x41000000, B_MK_PAO, -1, -1, 0},
+    /* 73 */ {"Shan（象棋の相）", alias_73, SIDES(S11_n2), NO_LIST, 0x41000000, B_MK_STEP, -1, -1, 0},
+    /* 74 */ {"Mao（象棋の馬）", alias_74, SIDES(Vm10_V01_V10_V0m1_n1), NO_LIST, 0x41000000, B_MK_MAO, -1, -1, 0},
+    /* 75 */ {"Moa（象棋の馬を45度回転）", alias_75, SIDES(Vm1m1_Vm11_V11_V1m1_n1), NO_LIST, 0x41000000, B_MK_MAO, -1, -1, 0},
     /* 76 */ EMPTY_ROW,
     /* 77 */ EMPTY_ROW,
     /* 78 */ EMPTY_ROW,
@@ -364,62 +365,62 @@ FP_INFO fp_info[FP_COUNT] = {
     /* 87 */ EMPTY_ROW,
     /* 88 */ EMPTY_ROW,
     /* 89 */ EMPTY_ROW,
-    /* 90 */ {"獅子（中将棋）", alias_90, SIDES(CSS_leaps), NO_LIST, 0x41000000, B_MK_LION, -1, -1, 0},
-    /* 91 */ {"酔象（中将棋）", alias_91, SIDES(CSZ_leaps), NO_LIST, 0x49000000, B_MK_LEAP, 102, -1, 0},
-    /* 92 */ {"麒麟（中将棋）", alias_92, SIDES(CKR_leaps), NO_LIST, 0x49000000, B_MK_LEAP, 117, -1, 0},
-    /* 93 */ {"鳳凰（中将棋）", alias_93, SIDES(CHO_leaps), NO_LIST, 0x49000000, B_MK_LEAP, 118, -1, 0},
-    /* 94 */ {"盲虎（中将棋）", alias_94, SIDES(CMK_leaps), NO_LIST, 0x49000000, B_MK_LEAP, 103, -1, 0},
-    /* 95 */ {"銅将（中将棋）", alias_95, SIDES(CDO_leaps), NO_LIST, 0x49000000, B_MK_LEAP, 124, -1, 0},
-    /* 96 */ {"猛豹（中将棋）", alias_96, SIDES(CMH_leaps), NO_LIST, 0x49000000, B_MK_LEAP, 122, -1, 0},
-    /* 97 */ {"仲人（中将棋）", alias_97, SIDES(CCN_leaps), NO_LIST, 0x49000000, B_MK_LEAP, 125, -1, 0},
-    /* 98 */ {"奔王（中将棋）", alias_98, NO_LIST, SIDES(OU_leaps), 0x41000000, B_MK_RIDE, -1, -1, 0},
-    /* 99 */ {"竪行（中将棋）", alias_99, SIDES(CJG_leaps), SIDES(CCN_leaps), 0x49000000, B_MK_LEAP | B_MK_RIDE, 106, -1, 0},
-    /* 100 */ {"横行（中将棋）", alias_100, SIDES(CCN_leaps), SIDES(CJG_leaps), 0x49000000, B_MK_LEAP | B_MK_RIDE, 107, -1, 0},
-    /* 101 */ {"反車（中将棋）", alias_101, NO_LIST, SIDES(CCN_leaps), 0x49000000, B_MK_RIDE, 108, -1, 0},
-    /* 102 */ {"太子（中将棋、酔象の成駒）", alias_102, SIDES(OU_leaps), NO_LIST, 0x63000000, B_MK_LEAP, -1, -1, 0},
-    /* 103 */ {"飛鹿（中将棋、盲虎の成駒）", alias_103, SIDES(PHR_leaps), SIDES(CCN_leaps), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
-    /* 104 */ {"飛鷲（中将棋、龍王の成駒）", alias_104, SIDES(PHJ_leaps), SIDES(PHJ_rides), 0x43000000, B_MK_LION | B_MK_RIDE, -1, -1, 0},
-    /* 105 */ {"角鷹（中将棋、龍馬の成駒）", alias_105, SIDES(PTK_leaps), SIDES(CMK_leaps), 0x43000000, B_MK_LION | B_MK_RIDE, -1, -1, 0},
-    /* 106 */ {"飛牛（中将棋、竪行の成駒）", alias_106, NO_LIST, SIDES(CMH_leaps), 0x43000000, B_MK_RIDE, -1, -1, 0},
-    /* 107 */ {"奔猪（中将棋、横行の成駒）", alias_107, NO_LIST, SIDES(PHR_leaps), 0x43000000, B_MK_RIDE, -1, -1, 0},
-    /* 108 */ {"鯨鯢（中将棋、反車の成駒）", alias_108, NO_LIST, SIDES(PKG_rides), 0x43000000, B_MK_RIDE, -1, -1, 0},
-    /* 109 */ {"白駒（中将棋、香車の成駒）", alias_109, NO_LIST, SIDES(CDO_leaps), 0x43000000, B_MK_RIDE, -1, -1, 0},
-    /* 110 */ {"飛車（中将棋）", alias_110, NO_LIST, SIDES(HI_rides), 0x49000000, B_MK_RIDE, 119, -1, 0},
-    /* 111 */ {"角行（中将棋）", alias_111, NO_LIST, SIDES(KA_rides), 0x49000000, B_MK_RIDE, 120, -1, 0},
-    /* 112 */ {"金将（中将棋）", alias_112, SIDES(KI_leaps), NO_LIST, 0x49000000, B_MK_LEAP, 121, -1, 0},
-    /* 113 */ {"銀将（中将棋）", alias_113, SIDES(GI_leaps), NO_LIST, 0x49000000, B_MK_LEAP, 123, -1, 0},
-    /* 114 */ {"龍王（中将棋）", alias_114, SIDES(KA_rides), SIDES(HI_rides), 0x49000000, B_MK_LEAP | B_MK_RIDE, 104, -1, 0},
-    /* 115 */ {"龍馬（中将棋）", alias_115, SIDES(HI_rides), SIDES(KA_rides), 0x49000000, B_MK_LEAP | B_MK_RIDE, 105, -1, 0},
-    /* 116 */ {"香車（中将棋）", alias_116, NO_LIST, SIDES(FU_leaps), 0x49000000, B_MK_RIDE, 109, -1, 0},
-    /* 117 */ {"獅子（中将棋、麒麟の成駒）", alias_117, SIDES(CSS_leaps), NO_LIST, 0x43000000, B_MK_LION, -1, -1, 0},
-    /* 118 */ {"奔王（中将棋、鳳凰の成駒）", alias_118, NO_LIST, SIDES(OU_leaps), 0x43000000, B_MK_RIDE, -1, -1, 0},
-    /* 119 */ {"龍王（中将棋、飛車の成駒）", alias_119, SIDES(KA_rides), SIDES(HI_rides), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
-    /* 120 */ {"龍馬（中将棋、角行の成駒）", alias_120, SIDES(HI_rides), SIDES(KA_rides), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
-    /* 121 */ {"飛車（中将棋、金将の成駒）", alias_121, NO_LIST, SIDES(HI_rides), 0x43000000, B_MK_RIDE, -1, -1, 0},
-    /* 122 */ {"角行（中将棋、猛豹の成駒）", alias_122, NO_LIST, SIDES(KA_rides), 0x43000000, B_MK_RIDE, -1, -1, 0},
-    /* 123 */ {"竪行（中将棋、銀将の成駒）", alias_123, SIDES(CJG_leaps), SIDES(CCN_leaps), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
-    /* 124 */ {"横行（中将棋、銅将の成駒）", alias_124, SIDES(CCN_leaps), SIDES(CJG_leaps), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
-    /* 125 */ {"酔象（中将棋、仲人の成駒）", alias_125, SIDES(CSZ_leaps), NO_LIST, 0x43000000, B_MK_LEAP, -1, -1, 0},
+    /* 90 */ {"獅子（中将棋）", alias_90, SIDES(S01_S02_S11_S12_S22), NO_LIST, 0x41000000, B_MK_LION, -1, -1, 0},
+    /* 91 */ {"酔象（中将棋）", alias_91, SIDES(S11_Vm10_V0m1_V10), NO_LIST, 0x49000000, B_MK_LEAP, 102, -1, 0},
+    /* 92 */ {"麒麟（中将棋）", alias_92, SIDES(S02_S11), NO_LIST, 0x49000000, B_MK_LEAP, 117, -1, 0},
+    /* 93 */ {"鳳凰（中将棋）", alias_93, SIDES(S01_S22), NO_LIST, 0x49000000, B_MK_LEAP, 118, -1, 0},
+    /* 94 */ {"盲虎（中将棋）", alias_94, SIDES(S11_Vm10_V01_V10), NO_LIST, 0x49000000, B_MK_LEAP, 103, -1, 0},
+    /* 95 */ {"銅将（中将棋）", alias_95, SIDES(Vm1m1_V0m1_V01_V1m1), NO_LIST, 0x49000000, B_MK_LEAP, 124, -1, 0},
+    /* 96 */ {"猛豹（中将棋）", alias_96, SIDES(S11_V0m1_V01), NO_LIST, 0x49000000, B_MK_LEAP, 122, -1, 0},
+    /* 97 */ {"仲人（中将棋）", alias_97, SIDES(V0m1_V01), NO_LIST, 0x49000000, B_MK_LEAP, 125, -1, 0},
+    /* 98 */ {"奔王（中将棋）", alias_98, NO_LIST, SIDES(S01_S11), 0x41000000, B_MK_RIDE, -1, -1, 0},
+    /* 99 */ {"竪行（中将棋）", alias_99, SIDES(Vm10_V10), SIDES(V0m1_V01), 0x49000000, B_MK_LEAP | B_MK_RIDE, 106, -1, 0},
+    /* 100 */ {"横行（中将棋）", alias_100, SIDES(V0m1_V01), SIDES(Vm10_V10), 0x49000000, B_MK_LEAP | B_MK_RIDE, 107, -1, 0},
+    /* 101 */ {"反車（中将棋）", alias_101, NO_LIST, SIDES(V0m1_V01), 0x49000000, B_MK_RIDE, 108, -1, 0},
+    /* 102 */ {"太子（中将棋、酔象の成駒）", alias_102, SIDES(S01_S11), NO_LIST, 0x63000000, B_MK_LEAP, -1, -1, 0},
+    /* 103 */ {"飛鹿（中将棋、盲虎の成駒）", alias_103, SIDES(S11_Vm10_V10), SIDES(V0m1_V01), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
+    /* 104 */ {"飛鷲（中将棋、龍王の成駒）", alias_104, SIDES(Vm2m2_Vm1m1_V1m1_V2m2), SIDES(S01_Vm11_V11), 0x43000000, B_MK_LION | B_MK_RIDE, -1, -1, 0},
+    /* 105 */ {"角鷹（中将棋、龍馬の成駒）", alias_105, SIDES(V0m2_V0m1), SIDES(S11_Vm10_V01_V10), 0x43000000, B_MK_LION | B_MK_RIDE, -1, -1, 0},
+    /* 106 */ {"飛牛（中将棋、竪行の成駒）", alias_106, NO_LIST, SIDES(S11_V0m1_V01), 0x43000000, B_MK_RIDE, -1, -1, 0},
+    /* 107 */ {"奔猪（中将棋、横行の成駒）", alias_107, NO_LIST, SIDES(S11_Vm10_V10), 0x43000000, B_MK_RIDE, -1, -1, 0},
+    /* 108 */ {"鯨鯢（中将棋、反車の成駒）", alias_108, NO_LIST, SIDES(Vm11_V0m1_V01_V11), 0x43000000, B_MK_RIDE, -1, -1, 0},
+    /* 109 */ {"白駒（中将棋、香車の成駒）", alias_109, NO_LIST, SIDES(Vm1m1_V0m1_V01_V1m1), 0x43000000, B_MK_RIDE, -1, -1, 0},
+    /* 110 */ {"飛車（中将棋）", alias_110, NO_LIST, SIDES(S01), 0x49000000, B_MK_RIDE, 119, -1, 0},
+    /* 111 */ {"角行（中将棋）", alias_111, NO_LIST, SIDES(S11), 0x49000000, B_MK_RIDE, 120, -1, 0},
+    /* 112 */ {"金将（中将棋）", alias_112, SIDES(S01_Vm1m1_V1m1), NO_LIST, 0x49000000, B_MK_LEAP, 121, -1, 0},
+    /* 113 */ {"銀将（中将棋）", alias_113, SIDES(S11_V0m1), NO_LIST, 0x49000000, B_MK_LEAP, 123, -1, 0},
+    /* 114 */ {"龍王（中将棋）", alias_114, SIDES(S11), SIDES(S01), 0x49000000, B_MK_LEAP | B_MK_RIDE, 104, -1, 0},
+    /* 115 */ {"龍馬（中将棋）", alias_115, SIDES(S01), SIDES(S11), 0x49000000, B_MK_LEAP | B_MK_RIDE, 105, -1, 0},
+    /* 116 */ {"香車（中将棋）", alias_116, NO_LIST, SIDES(V0m1), 0x49000000, B_MK_RIDE, 109, -1, 0},
+    /* 117 */ {"獅子（中将棋、麒麟の成駒）", alias_117, SIDES(S01_S02_S11_S12_S22), NO_LIST, 0x43000000, B_MK_LION, -1, -1, 0},
+    /* 118 */ {"奔王（中将棋、鳳凰の成駒）", alias_118, NO_LIST, SIDES(S01_S11), 0x43000000, B_MK_RIDE, -1, -1, 0},
+    /* 119 */ {"龍王（中将棋、飛車の成駒）", alias_119, SIDES(S11), SIDES(S01), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
+    /* 120 */ {"龍馬（中将棋、角行の成駒）", alias_120, SIDES(S01), SIDES(S11), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
+    /* 121 */ {"飛車（中将棋、金将の成駒）", alias_121, NO_LIST, SIDES(S01), 0x43000000, B_MK_RIDE, -1, -1, 0},
+    /* 122 */ {"角行（中将棋、猛豹の成駒）", alias_122, NO_LIST, SIDES(S11), 0x43000000, B_MK_RIDE, -1, -1, 0},
+    /* 123 */ {"竪行（中将棋、銀将の成駒）", alias_123, SIDES(Vm10_V10), SIDES(V0m1_V01), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
+    /* 124 */ {"横行（中将棋、銅将の成駒）", alias_124, SIDES(V0m1_V01), SIDES(Vm10_V10), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
+    /* 125 */ {"酔象（中将棋、仲人の成駒）", alias_125, SIDES(S11_Vm10_V0m1_V10), NO_LIST, 0x43000000, B_MK_LEAP, -1, -1, 0},
     /* 126 */ EMPTY_ROW,
     /* 127 */ EMPTY_ROW,
     /* 128 */ EMPTY_ROW,
     /* 129 */ EMPTY_ROW,
-    /* 130 */ {"鵬（禽将棋の王）", alias_130, SIDES(OU_leaps), NO_LIST, 0x60000000, B_MK_LEAP, -1, -1, 0},
-    /* 131 */ {"鶴（禽将棋）", alias_131, SIDES(CMH_leaps), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
-    /* 132 */ {"雉（禽将棋）", alias_132, SIDES(TKJ_leaps), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
-    /* 133 */ {"享（禽将棋、左鶉）", alias_133, SIDES(TLU_leaps), SIDES(TLU_rides), 0x41001000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
-    /* 134 */ {"鳥（禽将棋、右鶉）", alias_134, SIDES(TRU_leaps), SIDES(TRU_rides), 0x41001000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
-    /* 135 */ {"鷹（禽将棋）", alias_135, SIDES(CSZ_leaps), NO_LIST, 0x49000000, B_MK_LEAP, 136, -1, 0},
-    /* 136 */ {"鵰（禽将棋、鷹の成駒）", alias_136, SIDES(TKT_leaps), SIDES(TKT_rides), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
-    /* 137 */ {"燕（禽将棋）", alias_137, SIDES(FU_leaps), NO_LIST, 0x49030000, B_MK_LEAP, 138, -1, 0},
-    /* 138 */ {"鴈（禽将棋、燕の成駒）", alias_138, SIDES(TKR_leaps), NO_LIST, 0x43000000, B_MK_LEAP, -1, -1, 0},
+    /* 130 */ {"鵬（禽将棋の王）", alias_130, SIDES(S01_S11), NO_LIST, 0x60000000, B_MK_LEAP, -1, -1, 0},
+    /* 131 */ {"鶴（禽将棋）", alias_131, SIDES(S11_V0m1_V01), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
+    /* 132 */ {"雉（禽将棋）", alias_132, SIDES(Vm11_V0m2_V11), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
+    /* 133 */ {"享（禽将棋、左鶉）", alias_133, SIDES(V11), SIDES(Vm11_V0m1), 0x41001000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
+    /* 134 */ {"鳥（禽将棋、右鶉）", alias_134, SIDES(Vm11), SIDES(V0m1_V11), 0x41001000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
+    /* 135 */ {"鷹（禽将棋）", alias_135, SIDES(S11_Vm10_V0m1_V10), NO_LIST, 0x49000000, B_MK_LEAP, 136, -1, 0},
+    /* 136 */ {"鵰（禽将棋、鷹の成駒）", alias_136, SIDES(Vm10_V0m1_V10), SIDES(S11_V01_n2_at_m11_11), 0x43000000, B_MK_LEAP | B_MK_RIDE, -1, -1, 0},
+    /* 137 */ {"燕（禽将棋）", alias_137, SIDES(V0m1), NO_LIST, 0x49030000, B_MK_LEAP, 138, -1, 0},
+    /* 138 */ {"鴈（禽将棋、燕の成駒）", alias_138, SIDES(Vm2m2_V02_V2m2), NO_LIST, 0x43000000, B_MK_LEAP, -1, -1, 0},
     /* 139 */ EMPTY_ROW,
-    /* 140 */ {"飛龍（大将棋）", alias_140, NO_LIST, SIDES(SH_leaps), 0x49000000, B_MK_RIDE, 144, -1, 0},
-    /* 141 */ {"猛牛（大将棋）", alias_141, NO_LIST, SIDES(DMG_rides), 0x49000000, B_MK_RIDE, 144, -1, 0},
-    /* 142 */ {"嗔猪（大将棋）", alias_142, SIDES(HI_rides), NO_LIST, 0x49000000, B_MK_LEAP, 144, -1, 0},
-    /* 143 */ {"猫刃（大将棋）", alias_143, SIDES(KA_rides), NO_LIST, 0x49000000, B_MK_LEAP, 144, -1, 0},
-    /* 144 */ {"金将（大将棋の成金）", alias_144, SIDES(KI_leaps), NO_LIST, 0x43000000, B_MK_LEAP, -1, -1, 0},
-    /* 145 */ {"蟠蛇（摩訶大大将棋）", alias_145, SIDES(PKG_rides), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
+    /* 140 */ {"飛龍（大将棋）", alias_140, NO_LIST, SIDES(S11_n2), 0x49000000, B_MK_RIDE, 144, -1, 0},
+    /* 141 */ {"猛牛（大将棋）", alias_141, NO_LIST, SIDES(S01_n2), 0x49000000, B_MK_RIDE, 144, -1, 0},
+    /* 142 */ {"嗔猪（大将棋）", alias_142, SIDES(S01), NO_LIST, 0x49000000, B_MK_LEAP, 144, -1, 0},
+    /* 143 */ {"猫刃（大将棋）", alias_143, SIDES(S11), NO_LIST, 0x49000000, B_MK_LEAP, 144, -1, 0},
+    /* 144 */ {"金将（大将棋の成金）", alias_144, SIDES(S01_Vm1m1_V1m1), NO_LIST, 0x43000000, B_MK_LEAP, -1, -1, 0},
+    /* 145 */ {"蟠蛇（摩訶大大将棋）", alias_145, SIDES(Vm11_V0m1_V01_V11), NO_LIST, 0x41000000, B_MK_LEAP, -1, -1, 0},
     /* 146 */ EMPTY_ROW,
     /* 147 */ EMPTY_ROW,
     /* 148 */ EMPTY_ROW,

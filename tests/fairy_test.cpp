@@ -230,6 +230,9 @@ TEST_F(Definitions, NamesFacesCodesAndCounts) {
     EXPECT_STREQ(fp_info[FP_F1 + 2].alias[1], "NFE");
     EXPECT_STREQ(fp_info[FP_F1 + 2].alias[0], "n賢");
     EXPECT_TRUE(PIECE(PC_F3).attr & B_PA_NEUTRAL);
+    ASSERT_EQ(define("F6=N臣"), 0);
+    EXPECT_STREQ(fp_info[FP_F1 + 5].alias[1], "NWA");
+    EXPECT_STREQ(fp_info[FP_F1 + 5].alias[0], "n臣");
     // The Pao family shares its face: each copy takes a free one.
     ASSERT_EQ(define("F4=PA"), 0);
     ASSERT_EQ(define("F5=VA"), 0);
