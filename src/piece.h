@@ -11,43 +11,36 @@ void build_fairy_texts();
 // Returns the piece code without side bits and advances cursor past the name,
 // or 0xff leaving cursor unchanged.
 uint8_t parse_piece_name(const char*& cursor);
-// Notices printed on the console before the problem header.
-extern int console_notice_count;
 
-// Piece records read outside the piece module.
-struct VECTOR {
-    int32_t dx, dy, n;
+// How a definition handler reports an error: "zorp: <head>：<message>...",
+// then the offending text indented under it.
+struct MSG_FORMAT {
+    const char* head;  // e.g. "/EF2オプションエラー"
+    const char* text;  // the option text as typed
 };
-struct FP_INFO {
-    const char* name;
-    const char* const* alias;
-    const VECTOR* hi_leaps;
-    const VECTOR* yo_leaps;
-    const VECTOR* hi_rides;
-    const VECTOR* yo_rides;
-    uint32_t attr;
-    uint32_t mk;
-    int16_t promo_id;
-    int16_t origin_id;
-    int32_t max_count;
-};
-struct PIECE_INFO {
-    const char* name;
-    uint32_t attr;
-    uint32_t mk;
-    int16_t fp_id;
-    uint8_t next_pc;
-};
-extern FP_INFO fp_info[];
-extern PIECE_INFO* piece_info[];
-constexpr uint32_t B_PA_DEFINED = 0x80000000;
-constexpr uint32_t B_PA_NO_TWO = 0x00040000;
-constexpr uint32_t B_PA_NO_THREE = 0x00020000;
+void print_def_error(const MSG_FORMAT* fmt, const char* message);
 
-// Attribute bits of a piece record read by the key updates.
-constexpr uint32_t B_PA_NEUTRAL = 0x10000000;
-constexpr uint32_t B_PA_HAND = 0x01000000;
+void alloc_piece_info();
+void bind_standard_pieces();
+void bind_fp_row(int row, int code);
+void rebind_fp_row(int row, int code);
+void reset_standard_pieces();
+// Binds a defined fairy row to a fairy code. 0, or -1 after an error through fmt.
+int bind_fairy_piece(int row, int code, const MSG_FORMAT* fmt);
+void clear_piece_info(int code);
+void add_hand_pc(int code);
+void remove_hand_pc(int code);
+uint8_t find_same_face_pc(int code);
+int resolve_face_clash(int a, int b);
+// Builds a row's display texts from a face.
+void set_fp_texts(int row, const char* face);
+// Points the code's display texts at its row's texts.
+void point_pc_texts(int row, int code);
+void clear_pc_texts(int code);
+void adapt_pieces_to_conditions();
+
+inline bool is_fairy_code(int pc) { return (pc >= PC_F1 && pc <= PC_F9) || (pc >= PC_P1 && pc <= PC_P9); }
+inline bool is_defined(int pc) { return piece_info[pc] && (piece_info[pc]->attr & B_PA_DEFINED); }
+
 // attr of a code's PIECE_INFO record, 0 for a code without one.
-uint32_t piece_attr(int pc);
-// Code of the Imitator, 0xff when the problem has none.
-extern uint8_t imitator_pc;
+inline uint32_t piece_attr(int pc) { return piece_info[pc] ? piece_info[pc]->attr : 0; }

@@ -16,10 +16,6 @@
 #include "search.h"
 #include "zorp.h"
 
-int console_notice_count = 0;
-
-void init_pieces() {}
-void build_fairy_texts() {}
 
 
 int read_problem(FILE*) { report_unbuilt("問題の解図"); }

@@ -20,8 +20,6 @@ PHASE** phase_stack = nullptr;
 NODE** node_stack = nullptr;
 NODE* ndp_root = nullptr;
 
-uint8_t imitator_pc = 0xff;
-uint32_t piece_attr(int) { return 0; }
 
 DispatchTable dispatch = [] {
     DispatchTable t{};

@@ -336,6 +336,147 @@ constexpr uint32_t SC_MIMIC_FAMILY = 0x30000000;
 
 // ---- pieces: catalogue, piece records, move tables ----
 
+// A move vector: file and rank deltas (attacker forward is dy = -1) and a count
+// whose meaning depends on the kind (ride limit, 0 unlimited; step count;
+// circle length; Mao leg count). Lists end with dx = dy = 0.
+struct VECTOR {
+    int32_t dx, dy, n;
+};
+
+// Catalogue row ids.
+constexpr int FP_FU = 1, FP_KY = 2, FP_KE = 3, FP_GI = 4, FP_KI = 5, FP_KA = 6, FP_HI = 7,
+              FP_OU = 8, FP_TO = 9, FP_NY = 10, FP_NK = 11, FP_NG = 12, FP_UM = 13, FP_RY = 14;
+constexpr int FP_EMPTY = 15, FP_PD = 16, FP_RK = 17, FP_PT = 18;
+constexpr int FP_NON_STOP_EQUIHOPPER = 54, FP_EQUIHOPPER = 55;
+constexpr int FP_FRIEND = 80, FP_ORPHAN = 81, FP_IMITATOR = 82;
+constexpr int FP_CX = 150, FP_CX1 = 151, FP_CX4 = 154;
+constexpr int FP_D1 = 160, FP_D9 = 168;
+constexpr int FP_END = 169;
+constexpr int FP_F1 = 170, FP_F9 = 178, FP_P1 = 179, FP_P9 = 187;
+constexpr int FP_COUNT = 188;  // also "no row"
+
+// One catalogue row.
+struct FP_INFO {
+    const char* name;
+    const char* const* alias;  // face first, then ASCII codes and more faces; NULL-terminated
+    const VECTOR* hi_leaps;
+    const VECTOR* yo_leaps;
+    const VECTOR* hi_rides;
+    const VECTOR* yo_rides;
+    uint32_t attr;
+    uint32_t mk;
+    int16_t promo_id;
+    int16_t origin_id;
+    int32_t max_count;
+};
+extern FP_INFO fp_info[FP_COUNT];
+extern const VECTOR no_vectors[1];  // the one shared empty vector list
+
+// Attribute bits (FP_INFO.attr, PIECE_INFO.attr).
+constexpr uint32_t B_PA_DEFINED = 0x80000000;
+constexpr uint32_t B_PA_PIECE = 0x40000000;
+constexpr uint32_t B_PA_ROYAL = 0x20000000;
+constexpr uint32_t B_PA_NEUTRAL = 0x10000000;
+constexpr uint32_t B_PA_PROMOTABLE = 0x08000000;
+constexpr uint32_t B_PA_PROMOTE_LIMITED = 0x04000000;
+constexpr uint32_t B_PA_PROMOTED = 0x02000000;
+constexpr uint32_t B_PA_HAND = 0x01000000;
+constexpr uint32_t B_PA_DEAD_SQ = 0x00080000;
+constexpr uint32_t B_PA_NO_TWO = 0x00040000;
+constexpr uint32_t B_PA_NO_THREE = 0x00020000;
+constexpr uint32_t B_PA_NO_DROP_MATE = 0x00010000;
+constexpr uint32_t B_PA_PASSABLE = 0x8000;
+constexpr uint32_t B_PA_ZERO = 0x4000;
+constexpr uint32_t B_PA_INDESTRUCTIBLE = 0x2000;
+constexpr uint32_t B_PA_ASYMMETRIC = 0x1000;
+constexpr uint32_t B_PA_SQUARE = 0x0800;
+constexpr uint32_t B_PA_ORPHAN = 0x0400;
+constexpr uint32_t B_PA_FRIEND = 0x0200;
+constexpr uint32_t B_PA_CHAMELEON = 0x0100;
+constexpr uint32_t B_PA_IMITATOR = 0x0080;
+constexpr uint32_t B_PA_COPIED = 0x0004;
+constexpr uint32_t B_PA_PROMO_PENDING = 0x0002;
+constexpr uint32_t B_PA_DOLLAR = 0x0001;
+
+// Move-kind bits (mk). Leaper component: LEAP, LION, STEP, MAO (leap lists);
+// rider component: the rest (ride lists).
+constexpr uint32_t B_MK_LEAP = 0x80000000;
+constexpr uint32_t B_MK_LION = 0x40000000;
+constexpr uint32_t B_MK_LONG_LEAP = 0x10000000;
+constexpr uint32_t B_MK_STEP = 0x08000000;
+constexpr uint32_t B_MK_MAO = 0x04000000;
+constexpr uint32_t B_MK_RIDE = 0x00800000;
+constexpr uint32_t B_MK_GRASSHOPPER = 0x00400000;
+constexpr uint32_t B_MK_LOCUST = 0x00200000;
+constexpr uint32_t B_MK_PAO = 0x00100000;
+constexpr uint32_t B_MK_LIONHOP = 0x00080000;
+constexpr uint32_t B_MK_KANGAROO = 0x00040000;
+constexpr uint32_t B_MK_DOLPHIN = 0x00020000;
+constexpr uint32_t B_MK_SIREN = 0x00010000;
+constexpr uint32_t B_MK_SPARROW = 0x8000;
+constexpr uint32_t B_MK_EAGLE = 0x4000;
+constexpr uint32_t B_MK_MOOSE = 0x2000;
+constexpr uint32_t B_MK_HAMSTER = 0x1000;
+constexpr uint32_t B_MK_EQUIHOP = 0x0800;
+constexpr uint32_t B_MK_NONSTOP_EQUIHOP = 0x0400;
+constexpr uint32_t B_MK_ROSE = 0x0200;
+constexpr uint32_t B_MK_ROSELION = 0x0100;
+
+constexpr uint32_t B_MK_RIDE_FAMILY = 0x00ff0000;  // ride and hopper kinds
+constexpr uint32_t B_MK_BIRD_FAMILY = 0xf000;
+constexpr uint32_t B_MK_EQUIHOP_FAMILY = 0x0c00;
+constexpr uint32_t B_MK_ROSE_FAMILY = 0x0300;
+
+struct NODE;
+
+// Per-piece operations, filled by the dispatch set-up: (position, square, kind).
+using PieceSquareOp = int (*)(PHASE*, int square, int kind);
+using PieceMoveOp = int (*)(PHASE*, MOVE*);
+using PieceNodeOp = int (*)(NODE*, PHASE*, MOVE*);
+
+// One record per code that has one (info_pcs), reached through PIECE(pc).
+struct PIECE_INFO {
+    const char* name;
+    PieceSquareOp analyze_hi_leaper, analyze_hi_rider, analyze_yo_leaper, analyze_yo_rider;
+    PieceSquareOp test_hi_check_leaper, test_hi_check_rider, test_yo_check_leaper, test_yo_check_rider;
+    PieceSquareOp has_hi_move_leaper, has_hi_move_rider, has_yo_move_leaper, has_yo_move_rider;
+    PieceMoveOp has_hi_quiet_move_leaper, has_hi_quiet_move_rider, has_yo_quiet_move_leaper,
+        has_yo_quiet_move_rider;
+    PieceNodeOp gen_hi_moves_leaper, gen_hi_moves_rider, gen_yo_moves_leaper, gen_yo_moves_rider;
+    PieceNodeOp gen_hi_retractions_leaper, gen_hi_retractions_rider, gen_yo_retractions_leaper,
+        gen_yo_retractions_rider;
+    PieceSquareOp try_hi_moves_leaper, try_hi_moves_rider, try_yo_moves_leaper, try_yo_moves_rider;
+    uint32_t attr;
+    uint32_t mk;
+    int16_t fp_id;
+    uint8_t next_pc;  // next code of a chameleon ring, 0xff for the representative
+};
+
+extern PIECE_INFO* piece_info[PC_COUNT];  // NULL for codes without a record
+inline PIECE_INFO& PIECE(int pc) { return *piece_info[pc]; }
+
+// Code lists, each ended by 0xff.
+extern const uint8_t info_pcs[];         // codes that own a PIECE_INFO
+extern const uint8_t table_pcs[];        // codes that own move tables, in build order
+extern uint8_t hand_pcs[22];             // holdable unpromoted codes, in binding order
+extern const uint8_t hand_print_order[]; // order in which hands are printed
+extern uint8_t dropmate_kinds[3];        // codes under the drop-mate rule
+
+extern int16_t pc_max_count[HAND_SIZE];
+// Special codes, 0xff when not bound.
+extern uint8_t orphan_pc, friend_pc, chameleon_pc, imitator_pc, equihopper_pc;
+extern uint32_t fairy_kinds_used;  // OR of the mk of every fairy piece bound
+// Display texts per catalogue row: face, attacker form, defender form, neutral form.
+constexpr int FP_TEXT_FACE = 0, FP_TEXT_HI = 1, FP_TEXT_YO = 2, FP_TEXT_NEUTRAL = 3;
+extern char fp_text[FP_COUNT][4][8];
+extern const char* pc_text[256];  // per board byte
+extern const char* gyoku_text;     // the defender king's face
+extern int console_notice_count;
+// Move texts of the current F<n> and P<n> definitions, by n (1-9); empty when none.
+constexpr int MOVE_TEXT_SIZE = 256;
+extern char fairy_move_texts[10][MOVE_TEXT_SIZE];
+extern char promoted_move_texts[10][MOVE_TEXT_SIZE];
+
 
 // ---- rules and options ----
 #include <cstdio>
@@ -588,5 +729,7 @@ constexpr const char PROGRAM_NAME[] = "zorp";  // the "%s: " head of messages
 
 
 // ---- problem reader and set-up ----
+
+extern int16_t all_pc_count[HAND_SIZE];  // pieces per base code in the problem, both sides
 
 
