@@ -14,6 +14,7 @@ struct SideTraits;
 template <>
 struct SideTraits<Side::Hi> {
     static constexpr Side other = Side::Yo;
+    static constexpr int index = 0;                // SIDE_HI: row of the side_*_tbl tables
     static constexpr uint8_t own_bit = BB_HI;      // set on own and neutral pieces
     static constexpr uint8_t enemy_bit = BB_YO;    // set on enemy and neutral pieces
     static constexpr uint8_t checked_bit = CHK_HI_CHECKED;        // this side's royal in check
@@ -32,6 +33,7 @@ struct SideTraits<Side::Hi> {
 template <>
 struct SideTraits<Side::Yo> {
     static constexpr Side other = Side::Hi;
+    static constexpr int index = 1;                // SIDE_YO
     static constexpr uint8_t own_bit = BB_YO;
     static constexpr uint8_t enemy_bit = BB_HI;
     static constexpr uint8_t checked_bit = CHK_YO_CHECKED;
