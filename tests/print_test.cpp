@@ -83,6 +83,36 @@ TEST(PrintHeader, Forms) {
     search_opts = 0;
 }
 
+TEST(PrintHeader, EquivalentTextsGiveTheSameHeader) {
+    const std::string header =
+        "題\n\n協力詰 3手\n\n"
+        "持駒：角\n"
+        "  ９ ８ ７ ６ ５ ４ ３ ２ １\n"
+        "+---------------------------+\n"
+        "| ・ ・ ・ ・~玉 ・ ・ ・ ・|一\n" +
+        empty_rows +
+        "| ・ ・ ・ ・ 歩 ・ ・ ・ ・|五\n"
+        "| ・ ・ ・ 金 ・ ・ ・ ・ ・|六\n"
+        "| ・ ・ ・ ・ ・ ・ ・ ・ ・|七\n"
+        "| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\n"
+        "| ・ ・ ・ ・ ・ ・ ・ ・ ・|九\n"
+        "+---------------------------+\n"
+        "持駒：飛\n\n";
+    const char* texts[] = {
+        "「題」H#3 55FU66KI+HI,51OU+KA.\n",
+        "『題』\nH#3\n55歩66金+飛,51玉+角.\n",
+        "\"題\" h#3 55fu66ki+hi,51ou+ka.\n",
+        "; comment\r\n\r\n  ; indented comment\r\n『題』\r\n協力3\r\n55FU 66KI\r\n+HI\r\n,51OU\r\n+KA\r\n.\r\n",
+        "「題」H#3\n55FU　66KI　+HI,　51GY　+KA.\n",
+        "「題」H#\n66KI 55FU +HI, 51OU +KA #3\n",
+    };
+    for (const char* text : texts) {
+        ReadResult r = read_text(text);
+        ASSERT_EQ(r.result, 0) << text << r.err;
+        EXPECT_EQ(header_text(), header) << text;
+    }
+}
+
 TEST(PrintHeader, OutputFileGetsTheProgramLine) {
     ReadResult r = read_text("H#3\n55FU+GI,51OU+0.\n");
     ASSERT_EQ(r.result, 0);
