@@ -306,7 +306,7 @@ int print_option_summary(FILE* out) {
     const bool he_on = mhe_requested == 0xff && (search_opts & SO_MHE);
     const bool ye_on = mye_requested == 0xff && (search_opts & SO_MYE);
     if (he_on || ye_on || (search_opts & (SO_HAS | SO_YAS))) {
-        char echo[LINE_SIZE] = "";
+        char echo[M_ECHO_SIZE] = "";
         format_m_option_echo(echo);
         std::fprintf(out, "/M%s\n", echo[0] == ',' ? echo + 1 : echo);
         ++lines;
@@ -377,7 +377,7 @@ int print_option_summary(FILE* out) {
 }
 
 void format_m_option_echo(char* text) {
-    Appender out = Appender::after(text, LINE_SIZE);
+    Appender out = Appender::after(text, M_ECHO_SIZE);
     char a[COUNT_TEXT_SIZE], b[COUNT_TEXT_SIZE], c[COUNT_TEXT_SIZE];
     auto table = [&](const char* key, int entries, int buckets) {
         const uint64_t n = entries < 0 ? 0 : static_cast<uint64_t>(entries);

@@ -29,7 +29,8 @@ void print_board(const PHASE* php, FILE* out);
 void print_hand(FILE* out, const int16_t* hand, const int16_t* other, uint8_t attacker);
 // The given move sequence: form 0 screen, 1 file.
 void print_given_moves(FILE* out, int form);
-// Appends the /M part of the option summary to text.
+// Appends the /M part of the option summary to text, which holds M_ECHO_SIZE bytes.
+constexpr int M_ECHO_SIZE = 256;
 void format_m_option_echo(char* text);
 
 // Board pair printing of the solutions: 0xff prints solution_phase beside the board.
