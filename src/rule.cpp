@@ -1,8 +1,6 @@
 // Rule keywords, the rule-text parser and the rule writers.
 #include "rule.h"
 
-#include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
