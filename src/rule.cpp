@@ -1,10 +1,9 @@
 // Rule keywords, the rule-text parser and the rule writers.
 #include "rule.h"
 
-#include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "arrange.h"
 #include "piece.h"
@@ -408,25 +407,6 @@ char* parse_rule(char* text) { return const_cast<char*>(parse_rule(static_cast<c
 // ---------------------------------------------------------------------------
 namespace {
 
-struct Appender {
-    char* buffer;
-    size_t size;
-    size_t length;
-
-    Appender(char* b, size_t n) : buffer(b), size(n), length(0) {
-        if (size > 0) buffer[0] = '\0';
-    }
-    void add(const char* text) { printf_add("%s", text); }
-    __attribute__((format(printf, 2, 3))) void printf_add(const char* format, ...) {
-        if (length + 1 >= size) return;
-        va_list args;
-        va_start(args, format);
-        int n = std::vsnprintf(buffer + length, size - length, format, args);
-        va_end(args);
-        if (n > 0) length = std::min(size - 1, length + static_cast<size_t>(n));
-    }
-};
-
 // The first text whose bit is set in word, or null.
 struct Choice {
     uint32_t bit;
@@ -485,8 +465,10 @@ char* format_rule_code(char* buffer, size_t size) {
     if (move_limit != 0) {
         if (s & STIP_RETRO) {
             out.printf_add("-%d+%d", retro_moves, move_limit - retro_moves);
-        } else if (seq_first_moves != 0) {
-            // A series count reads back through its "+1".
+        } else if (seq_first_moves != 0 && seq_last_moves != 0) {
+            // A range only while sequential search is on: a "#n" end mark after a
+            // rule range turns it off and keeps seq_first_moves. A series count
+            // reads back through its "+1".
             if (s & STIP_SERIES_PLUS1) out.printf_add("%d-%d+1", seq_first_moves - 1, seq_last_moves - 1);
             else out.printf_add("%d-%d", seq_first_moves, seq_last_moves);
         } else if (s & STIP_SERIES_PLUS1) {
@@ -568,7 +550,7 @@ void add_check_and_smoke(Appender& out, uint32_t c) {
 
 }  // namespace
 
-char* format_rule_title(char* buffer, size_t size) {
+char* format_rule_title(char* buffer, size_t size, bool side_notes) {
     Appender out(buffer, size);
     const uint32_t s = stip_flags, f = fcond_flags, c = scond_flags;
 
@@ -606,7 +588,9 @@ char* format_rule_title(char* buffer, size_t size) {
     else if (f & FC_MINI) out.add("ミニ");
     if (f & FC_LORTAP) add_joined(out, "Lortap");
     else if (f & FC_PATROL) add_joined(out, "Patrol");
-    if (f & FC_TAKE_MAKE) add_joined(out, "Take&Make");
+    // "Isardam-K-Take&Make" would read back as Isardam with K-Take&Make.
+    if ((f & FC_TAKE_MAKE) && out.ends_with("Isardam-K")) out.add("・Take&Make");
+    else if (f & FC_TAKE_MAKE) add_joined(out, "Take&Make");
     else if (f & FC_K_TAKE_MAKE) add_joined(out, "K-Take&Make");
     if (f & FC_ALL_IN_SHOGI) add_joined(out, "All-in-Shogi");
     if (f & FC_RIFLE) add_joined(out, "ライフル");
@@ -629,7 +613,7 @@ char* format_rule_title(char* buffer, size_t size) {
         out.add(help_title(s));
         bool self = (s & (STIP_HELPSELFMATE | STIP_HELPSELFSTALE)) != 0;
         bool odd = ((move_limit - retro_moves) & 1) != 0;
-        if (odd == self) out.add("（受先）");
+        if (side_notes && odd == self) out.add("（受先）");
     } else if (s & STIP_FHR) {
         if (c & SC_YO_FIRST) out.add("受先");
         out.add(retro_word_used ? "自由レトロ" : "自由協力逆算／");
@@ -661,7 +645,7 @@ char* format_rule_title(char* buffer, size_t size) {
         out.add(word != nullptr ? word : "協力詰");
     }
 
-    if ((s & 0xcff00000) && !(s & (STIP_HR | STIP_FHR))) {
+    if (side_notes && (s & 0xcff00000) && !(s & (STIP_HR | STIP_FHR))) {
         bool odd_side = (s & 0x43500000) != 0;
         bool odd = (move_limit & 1) != 0;
         if (odd == odd_side) out.add("（受先）");

@@ -33,6 +33,8 @@ int count_bits64(uint32_t low, uint32_t high);
 // 1 when a piece under 二歩 or 三燕 can step across files.
 int has_cross_file_pawn();
 
-// Compact rule code ("H#5!CR") and Japanese title of the rule in force.
+// Compact rule code ("H#5!CR") and Japanese title of the rule in force. Without
+// side_notes the title leaves out the "（受先）" notes of the side that moves
+// first, which would read back as the keyword 受先.
 char* format_rule_code(char* buffer, size_t size);
-char* format_rule_title(char* buffer, size_t size);
+char* format_rule_title(char* buffer, size_t size, bool side_notes = true);

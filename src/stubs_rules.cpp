@@ -13,13 +13,3 @@
 
 // ---- problem reader ----
 int16_t hi_royal_total = 0, yo_royal_total = 0;
-
-void report_input_error(const char* message, const char* position) {
-    if (position == nullptr) std::fprintf(stderr, "？？？　%s...\n", message);
-    else std::fprintf(stderr, "？？？  %s...\n", message);
-}
-
-void clear_square_object(uint8_t code) {
-    for (uint8_t& object : square_objects)
-        if (object == code) object = 0;
-}

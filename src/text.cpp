@@ -1,6 +1,9 @@
 // Code-page-932 text helpers.
 #include "text.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -39,13 +42,27 @@ char* skip_blanks(char* p) { return const_cast<char*>(skip_blanks(static_cast<co
 
 const char* skip_to_blank(const char* p) {
     while (*p != '\0' && !is_ascii_space(static_cast<unsigned char>(*p)) && !is_wide_space(p)) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        bool wide = (c >= 0x80 && c <= 0xa0) || c >= 0xe0;
-        p += wide && p[1] != '\0' ? 2 : 1;
+        p += char_length(p);
     }
     return p;
 }
 char* skip_to_blank(char* p) { return const_cast<char*>(skip_to_blank(static_cast<const char*>(p))); }
+
+int parse_square(const char*& cursor) {
+    if (cursor[0] == '\0' || cursor[1] == '\0') {
+        cursor += std::strlen(cursor);
+        return -1;
+    }
+    int sq = (cursor[0] - '1') * 9 + (cursor[1] - '1');
+    cursor += 2;
+    return sq;
+}
+int parse_square(char*& cursor) {
+    const char* q = cursor;
+    int sq = parse_square(q);
+    cursor += q - cursor;
+    return sq;
+}
 
 void upcase_outside_quotes(char* text) {
     bool quoted = false;
@@ -105,4 +122,35 @@ long long read_decimal(char*& p, long long limit) {
     long long v = read_decimal(q, limit);
     p += q - p;
     return v;
+}
+
+Appender::Appender(char* b, size_t n) : buffer(b), size(n), length(0) {
+    if (size > 0) buffer[0] = '\0';
+}
+
+Appender Appender::after(char* b, size_t n) {
+    size_t used = n > 0 ? strnlen(b, n - 1) : 0;
+    Appender a(b, 0);
+    a.size = n;
+    a.length = used;
+    if (n > 0) b[used] = '\0';
+    return a;
+}
+
+void Appender::add(const char* text) { printf_add("%s", text); }
+
+void Appender::printf_add(const char* format, ...) {
+    if (length + 1 >= size) return;
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer + length, size - length, format, args);
+    va_end(args);
+    if (n > 0) length = std::min(size - 1, length + static_cast<size_t>(n));
+}
+
+bool Appender::ends_with(const char* tail) const {
+    size_t n = std::strlen(tail);
+    if (n > length) return false;
+    const char* at = buffer + length - n;
+    return std::strcmp(at, tail) == 0 && test_dbcs_at(buffer, at) != 2;
 }

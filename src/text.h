@@ -13,9 +13,15 @@ int test_dbcs_at(const char* text, const char* pos);
 // First character that is neither ASCII white space nor the full-width space.
 const char* skip_blanks(const char* p);
 char* skip_blanks(char* p);
-// Next ASCII white space, full-width space or terminator.
+// Next ASCII white space, full-width space or terminator, stepping over double-byte characters.
 const char* skip_to_blank(const char* p);
 char* skip_to_blank(char* p);
+
+// Square of the two characters file, rank at cursor: (file - '1') * 9 + (rank - '1'),
+// cursor moved past them. The range is the caller's to check; at the end of the
+// text it returns -1 and leaves cursor there.
+int parse_square(const char*& cursor);
+int parse_square(char*& cursor);
 
 // Upper-cases ASCII letters in place, outside double-quoted stretches and
 // never inside a double-byte character.
@@ -37,3 +43,22 @@ char* find_last_char(char* text, char c);
 // The value saturates at limit. Returns -1 (p unchanged) when no digit is there.
 long long read_decimal(const char*& p, long long limit);
 long long read_decimal(char*& p, long long limit);
+
+// Bounded text building in a caller's buffer; the text stays terminated and a
+// text that does not fit is cut.
+struct Appender {
+    char* buffer;
+    size_t size;
+    size_t length;
+
+    // Starts an empty text in b.
+    Appender(char* b, size_t n);
+    // Goes on after the text already in b.
+    static Appender after(char* b, size_t n);
+    void add(const char* text);
+    __attribute__((format(printf, 2, 3))) void printf_add(const char* format, ...);
+    // Last byte of the text, 0 when it is empty.
+    char last() const { return length > 0 ? buffer[length - 1] : '\0'; }
+    // The text ends with the whole characters of tail.
+    bool ends_with(const char* tail) const;
+};

@@ -729,6 +729,11 @@ constexpr const char PROGRAM_NAME[] = "zorp";  // the "%s: " head of messages
 
 
 // ---- problem reader and set-up ----
+constexpr int INPUT_LINE_SIZE = 1024;     // line buffer of the readers, terminator included
+constexpr int PROBLEM_TITLE_SIZE = 256;   // title of at most 255 bytes
+extern char input_line[INPUT_LINE_SIZE];  // the line being read; error columns count from its start
+extern PHASE work_phase;                  // the problem being read or edited
+extern char problem_title[PROBLEM_TITLE_SIZE];
 
 extern int16_t all_pc_count[HAND_SIZE];  // pieces per base code in the problem, both sides
 

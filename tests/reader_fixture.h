@@ -1,0 +1,129 @@
+// Test helpers for the problem reader, the notation and the printing: a fresh
+// problem state, problems read from text, and what a printer writes.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "arrange.h"
+#include "capture.h"
+#include "notation.h"
+#include "options.h"
+#include "piece.h"
+#include "print.h"
+#include "rule.h"
+#include "search.h"
+#include "zorp.h"
+
+inline void reset_problem_state() {
+    static bool pieces_ready = false;
+    if (!pieces_ready) {
+        init_pieces();
+        pieces_ready = true;
+    }
+    init_phase_template();
+    work_phase = phase_template;
+    stip_flags = fcond_flags = scond_flags = 0;
+    move_limit = seq_first_moves = seq_last_moves = retro_moves = 0;
+    king_goal_sq[0] = king_goal_sq[1] = NOP;
+    retro_word_used = 0;
+    repetition_limit_given = -1;
+    repetition_limit = 0;
+    problem_title[0] = '\0';
+    pyramid_count = rock_count = pit_count = 0;
+    std::memset(square_objects, 0, sizeof square_objects);
+    imitator_pc = 0xff;
+    given_moves_count = 0;
+    full_move_limit = 0;
+    batch_mode = 0;
+    brief_output = brief_output_default = 0;
+    solution_limit_shown = SOLUTION_LIMIT_NONE;
+    search_opts = 0;
+    hint_flags = 0;
+    run_phase = 0;
+    phase_stack = nullptr;
+}
+
+// Everything fn writes to standard output.
+template <typename F>
+std::string capture_stdout(F fn) {
+    std::fflush(stdout);
+    FILE* sink = std::tmpfile();
+    int saved = dup(1);
+    dup2(fileno(sink), 1);
+    fn();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    std::string text;
+    std::rewind(sink);
+    for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
+    std::fclose(sink);
+    return text;
+}
+
+// A stream holding text, positioned at its start.
+inline FILE* text_stream(const std::string& text) {
+    FILE* f = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    return f;
+}
+
+// What fn(stream) writes into a stream.
+template <typename F>
+std::string written_text(F fn) {
+    FILE* f = std::tmpfile();
+    fn(f);
+    std::fflush(f);
+    std::string text;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+    std::fclose(f);
+    return text;
+}
+
+struct ReadResult {
+    int result;
+    std::string err;  // the error stream
+};
+
+// A fresh state, then read_problem on text.
+inline ReadResult read_text(const std::string& text) {
+    reset_problem_state();
+    FILE* in = text_stream(text);
+    ReadResult r{0, {}};
+    capture_stdout([&] { r.err = capture_stderr([&] { r.result = read_problem(in); }); });
+    std::fclose(in);
+    return r;
+}
+
+// The header of the problem just read, as printed into a file.
+inline std::string header_text() {
+    return written_text([](FILE* f) { print_header(f, 0); });
+}
+
+// A position whose last move is mv, made by the attacker (yo to move) or the defender.
+inline PHASE position_after(const MOVE& mv, bool by_attacker, uint16_t depth = 1) {
+    PHASE p = phase_template;
+    p.move = mv;
+    p.depth = depth;
+    p.phase_flags = by_attacker ? PF_YO_TO_MOVE : 0;
+    return p;
+}
+
+inline MOVE make_move(uint8_t pc, int from, int to, uint16_t flag = 0) {
+    MOVE m = empty_move;
+    m.pc = m.eff_pc = pc;
+    m.from = static_cast<uint8_t>(from);
+    m.to = static_cast<uint8_t>(to);
+    m.flag = flag;
+    m.next_pc = pc;
+    return m;
+}
+
+// Square index of the printed square number fr.
+constexpr int sq(int fr) { return square_index(fr / 10, fr % 10); }
