@@ -139,8 +139,8 @@ struct PaoWalk {
             const uint8_t* ray = *r;
             int j = next_hurdle(php, ray, 0);
             if (j < 0) continue;
-            for (++j; ray[j] != 0xff && open_square(php->board[ray[j]]); ++j) {
-            }
+            do ++j;
+            while (ray[j] != 0xff && open_square(php->board[ray[j]]));
             if (ray[j] == 0xff) continue;
             if (sink.hit(ray[j], ray, j, CHK_LINE, ray[j], NOP)) return true;
         }
