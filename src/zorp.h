@@ -738,3 +738,18 @@ extern char problem_title[PROBLEM_TITLE_SIZE];
 extern int16_t all_pc_count[HAND_SIZE];  // pieces per base code in the problem, both sides
 
 
+
+// ---- position analysis: check analysis, check tests, power maps ----
+constexpr int MAX_CHECK_POS = 8;  // checking pieces recorded per side under Madrasi
+
+extern uint64_t analysis_count;    // op_analyze_position calls (and the Isardam check tests)
+extern uint64_t check_test_count;  // op_test_checks calls
+extern int hi_piece_count;         // attacker non-royal pieces of the last analysis
+
+// Squares of the pieces found giving check under Madrasi, per side, with their counts.
+extern uint8_t side_check_pos[2][MAX_CHECK_POS];
+extern int side_check_pos_idx[2];
+inline constexpr auto& hi_check_pos = side_check_pos[0];
+inline constexpr auto& yo_check_pos = side_check_pos[1];
+inline constexpr auto& hi_check_pos_idx = side_check_pos_idx[0];
+inline constexpr auto& yo_check_pos_idx = side_check_pos_idx[1];
