@@ -43,6 +43,9 @@ extern PIECE_INFO* piece_info[];
 constexpr uint32_t B_PA_DEFINED = 0x80000000;
 constexpr uint32_t B_PA_NO_TWO = 0x00040000;
 constexpr uint32_t B_PA_NO_THREE = 0x00020000;
+constexpr uint32_t B_PA_ROYAL = 0x20000000;
+constexpr uint32_t B_PA_PROMOTABLE = 0x08000000;
+constexpr uint32_t B_PA_NO_DROP_MATE = 0x00010000;
 
 // Attribute bits of a piece record read by the key updates.
 constexpr uint32_t B_PA_NEUTRAL = 0x10000000;

@@ -24,7 +24,6 @@ void build_fairy_texts() {}
 
 int read_problem(FILE*) { report_unbuilt("問題の解図"); }
 void print_header(FILE*, int) {}
-void run_search() {}
 int resume_from_save_file() { report_unbuilt("待避ファイルからの再開"); }
 void run_batch(FILE*) { report_unbuilt("バッチ処理"); }
 void run_editor() { report_unbuilt("問題エディタ"); }

@@ -42,7 +42,6 @@ const char* format_count(char* buf, uint64_t n) {
     return buf;
 }
 
-void print_stats_line(FILE*, int) {}
 void print_memory_stats(const char*) {}
 
 void prune_to_optimal_lengths(NODE*) {}
