@@ -258,4 +258,149 @@ TEST_F(SearchTest, MillionsCarry) {
     }
 }
 
+// ---- goal, drop-mate rule, given moves, root comparisons ----
+
+TEST_F(SearchTest, GoalTest) {
+    const uint8_t sq11 = static_cast<uint8_t>(square_index(1, 1));
+    struct Case {
+        const char* name;
+        uint32_t scond, stip;
+        MOVE move;
+        int ply;
+        int result;
+        bool no_escape;
+        void (*adjust)(PHASE*);
+    } cases[] = {
+        {"gold drop", 0, STIP_MATE, drop_move(PC_KI, 5, 2), 3, 1, false, nullptr},
+        {"pawn drop", 0, STIP_MATE, drop_move(PC_FU, 5, 2), 3, 0, true, nullptr},
+        {"pawn push", 0, STIP_MATE, board_move(PC_FU, 5, 3, 5, 2), 3, 1, false, nullptr},
+        {"打歩: board move", SC_DROP_MATE, STIP_MATE, board_move(PC_FU, 5, 3, 5, 2), 3, 0, true, nullptr},
+        {"打歩: pawn drop", SC_DROP_MATE, STIP_MATE, drop_move(PC_FU, 5, 2), 3, 1, false, nullptr},
+        {"打歩可: pawn drop", SC_DROP_MATE_OK, STIP_MATE, drop_move(PC_FU, 5, 2), 3, 1, false, nullptr},
+        {"stalemate goal", 0, STIP_HELPSTALE, drop_move(PC_FU, 5, 2), 3, 1, false, nullptr},
+        {"ply 0", 0, STIP_MATE, drop_move(PC_KI, 5, 2), 0, 0, false, nullptr},
+        {"exact, short", SC_EXACT, STIP_MATE, drop_move(PC_KI, 5, 2), 1, 0, false, nullptr},
+        {"exact", SC_EXACT, STIP_MATE, drop_move(PC_KI, 5, 2), 3, 1, false, nullptr},
+        {"leftover", SC_NO_LEFTOVER, STIP_MATE, drop_move(PC_KI, 5, 2), 3, 0, false,
+         [](PHASE* p) { p->hi_hand[PC_FU] = 1; }},
+        {"no leftover", SC_NO_LEFTOVER, STIP_MATE, drop_move(PC_KI, 5, 2), 3, 1, false, nullptr},
+        {"king on 11", SC_KING_POS, STIP_MATE, drop_move(PC_KI, 5, 2), 3, 1, false,
+         [](PHASE* p) { p->yo_ou_pos = static_cast<uint8_t>(square_index(1, 1)); }},
+        {"king elsewhere", SC_KING_POS, STIP_MATE, drop_move(PC_KI, 5, 2), 3, 0, false,
+         [](PHASE* p) { p->yo_ou_pos = static_cast<uint8_t>(square_index(1, 2)); }},
+        {"smoke, three pieces", SC_SMOKE, STIP_MATE, drop_move(PC_KI, 5, 2), 3, 1, false,
+         [](PHASE* p) { p->board[0] = p->board[1] = p->board[2] = BB_YO | PC_FU; }},
+        {"smoke, four pieces", SC_SMOKE, STIP_MATE, drop_move(PC_KI, 5, 2), 3, 0, false,
+         [](PHASE* p) { p->board[0] = p->board[1] = p->board[2] = p->board[3] = BB_YO | PC_FU; }},
+    };
+    set_attr(PC_FU, B_PA_NO_DROP_MATE | B_PA_PROMOTABLE);
+    king_goal_sq[0] = sq11;
+    king_goal_sq[1] = NOP;
+    move_limit = 3;
+    for (const Case& c : cases) {
+        scond_flags = c.scond;
+        stip_flags = c.stip;
+        PHASE p = phase_template;
+        p.move = c.move;
+        p.depth = static_cast<uint16_t>(c.ply);
+        p.phase_flags = PF_YO_TO_MOVE;
+        p.yo_ou_pos = NOP;
+        if (c.adjust) c.adjust(&p);
+        EXPECT_EQ(test_goal(&p), c.result) << c.name;
+        EXPECT_EQ((p.move.flag & MV_NO_ESCAPE) != 0, c.no_escape) << c.name;
+    }
+}
+
+TEST_F(SearchTest, DropMateRuleTest) {
+    struct Case {
+        uint32_t scond;
+        MOVE move;
+        int result;
+    } cases[] = {
+        {0, drop_move(PC_FU, 5, 2), 0},
+        {0, drop_move(PC_KI, 5, 2), 1},
+        {SC_DROP_MATE, drop_move(PC_FU, 5, 2), 1},
+        {SC_DROP_MATE, board_move(PC_FU, 5, 3, 5, 2), 0},
+        {SC_DROP_MATE_OK, drop_move(PC_FU, 5, 2), 1},
+        {SC_SIMPLE_DROP_MATE, drop_move(PC_FU, 5, 2), 1},
+        {SC_SIMPLE_DROP_MATE, drop_move(PC_KI, 5, 2), 1},
+    };
+    set_attr(PC_FU, B_PA_NO_DROP_MATE);
+    for (const Case& c : cases) {
+        scond_flags = c.scond;
+        PHASE p = phase_template;
+        p.move = c.move;
+        EXPECT_EQ(test_drop_mate_rule(&p), c.result) << c.scond << " " << int(c.move.pc);
+    }
+}
+
+TEST_F(SearchTest, GivenMovePatterns) {
+    auto pattern = [](uint8_t pc, uint8_t from, uint8_t to, uint16_t flag) {
+        MOVE m = empty_move;
+        m.pc = pc;
+        m.from = from;
+        m.to = to;
+        m.flag = flag;
+        return m;
+    };
+    auto sq = [](int f, int r) { return static_cast<uint8_t>(square_index(f, r)); };
+    struct Case {
+        const char* name;
+        MOVE pattern, move;
+        int fits;
+    } cases[] = {
+        {"any file of rank 3", pattern(NO_PIECE, NOP, 103, 0), board_move(PC_GI, 4, 4, 4, 3), 1},
+        {"not rank 3", pattern(NO_PIECE, NOP, 103, 0), board_move(PC_GI, 4, 5, 4, 4), 0},
+        {"from file 5", pattern(NO_PIECE, 95, NOP, 0), board_move(PC_GI, 5, 7, 4, 6), 1},
+        {"not from file 5", pattern(NO_PIECE, 95, NOP, 0), board_move(PC_GI, 6, 7, 5, 6), 0},
+        {"from file 5, a drop", pattern(NO_PIECE, 95, NOP, 0), drop_move(PC_GI, 5, 6), 0},
+        {"同", pattern(NO_PIECE, NOP, NOP, GM_SAME), board_move(PC_GI, 4, 6, 5, 5), 1},
+        {"not 同", pattern(NO_PIECE, NOP, NOP, GM_SAME), board_move(PC_GI, 4, 6, 4, 5), 0},
+        {"drop", pattern(NO_PIECE, NOP, sq(5, 2), GM_DROP), drop_move(PC_KI, 5, 2), 1},
+        {"drop wanted", pattern(NO_PIECE, NOP, sq(5, 2), GM_DROP), board_move(PC_KI, 5, 3, 5, 2), 0},
+        {"wrong piece", pattern(PC_FU, NOP, NOP, 0), drop_move(PC_KI, 5, 2), 0},
+        {"promotes", pattern(NO_PIECE, NOP, NOP, GM_PROMOTE), board_move(PC_FU, 5, 4, 5, 3), 0},
+        {"stays unpromoted in the zone", pattern(NO_PIECE, NOP, NOP, GM_NO_PROMOTE), board_move(PC_FU, 5, 4, 5, 3), 1},
+        {"unpromoted outside the zone", pattern(NO_PIECE, NOP, NOP, GM_NO_PROMOTE), board_move(PC_FU, 5, 6, 5, 5), 0},
+    };
+    set_attr(PC_FU, B_PA_PROMOTABLE);
+    PHASE before = phase_template;
+    before.move = board_move(PC_GI, 6, 6, 5, 5);
+    static PHASE* line[3];
+    line[0] = line[1] = &before;
+    line[2] = nullptr;
+    phase_stack = line;
+    MOVE patterns[3];
+    given_moves = patterns;
+    for (const Case& c : cases) {
+        patterns[2] = c.pattern;
+        PHASE p = phase_template;
+        p.depth = 2;
+        p.move = c.move;
+        p.phase_flags = PF_YO_TO_MOVE;  // the attacker moved
+        EXPECT_EQ(match_move_pattern(&p), c.fits) << c.name;
+    }
+    given_moves = nullptr;
+}
+
+TEST_F(SearchTest, RootComparisons) {
+    PHASE root = phase_template;
+    root.board[square_index(5, 1)] = BB_YO | PC_OU;
+    root.board[square_index(5, 5)] = BB_HI | PC_GI;
+    static PHASE* line[1];
+    line[0] = &root;
+    phase_stack = line;
+    move_limit = 3;
+    EXPECT_EQ(is_root_unreachable(&root), 0);
+    PHASE p = root;
+    p.depth = 2;
+    p.board[square_index(5, 1)] = 0;
+    p.board[square_index(5, 5)] = 0;
+    p.board[square_index(4, 4)] = BB_HI | PC_GI;
+    EXPECT_EQ(count_changed_squares(&p), 3);
+    EXPECT_EQ(is_root_unreachable(&p), 1);  // two root squares changed, one move left
+    p.depth = 1;
+    EXPECT_EQ(is_root_unreachable(&p), 0);
+}
+
 }  // namespace
