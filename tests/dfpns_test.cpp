@@ -337,4 +337,202 @@ TEST_F(DfpnTest, MoveClasses) {
     }
 }
 
+// ---- in-sequence tables, escape tables, perpetual checks, drop trials ----
+
+PHASE keyed(uint64_t board_key, uint32_t hand_key, int ply, uint8_t to = 0) {
+    PHASE p = phase_template;
+    p.board_key = board_key;
+    p.hand_key = hand_key;
+    p.depth = static_cast<uint16_t>(ply);
+    p.move = drop_move(PC_KI, 5, 2);
+    p.move.to = to;
+    return p;
+}
+
+TEST_F(DfpnTest, InSequenceTable) {
+    PHASE p = keyed(0x1234, 0x55, 3), retro = p, other_square = keyed(0x1234, 0x55, 3, 7);
+    retro.phase_flags = PF_RETRO;
+    EXPECT_EQ(find_hi_position(&p), 0);  // now on the line
+    EXPECT_EQ(find_hi_position(&p), 1);
+    EXPECT_EQ(find_yo_position(&p), 0);  // the other table
+    EXPECT_EQ(find_hi_position(&retro), 0);
+    EXPECT_EQ(find_hi_position(&other_square), 1);
+    fcond_flags = FC_PWC;  // the last to-square is part of the position
+    EXPECT_EQ(find_hi_position(&other_square), 0);
+    EXPECT_NE(remove_hi_sph(&other_square), nullptr);
+    fcond_flags = 0;
+    EXPECT_NE(remove_hi_sph(&p), nullptr);
+    EXPECT_NE(remove_hi_sph(&p), nullptr);  // the retraction's entry
+    EXPECT_EQ(remove_hi_sph(&p), nullptr);
+    EXPECT_EQ(find_hi_position(&p), 0);
+}
+
+// A restricted pawn enters the line by board moves, or, under the drop-mate
+// conditions, by drops only.
+TEST_F(DfpnTest, InSequenceTableAndRestrictedDrops) {
+    struct Case {
+        uint32_t scond;
+        bool drop, added;
+    } cases[] = {{0, true, false}, {0, false, true}, {SC_DROP_MATE, true, true}, {SC_SIMPLE_DROP_MATE, false, false}};
+    set_attr(PC_FU, B_PA_NO_DROP_MATE);
+    uint64_t key = 1;
+    for (const Case& c : cases) {
+        scond_flags = c.scond;
+        PHASE p = keyed(++key, 7, 2);
+        p.move = c.drop ? drop_move(PC_FU, 5, 2) : board_move(PC_FU, 5, 3, 5, 2);
+        find_hi_position(&p);
+        EXPECT_EQ(find_hi_position(&p), c.added ? 1 : 0) << c.scond << " " << c.drop;
+    }
+}
+
+class EscapeTableTest : public DfpnTest {
+protected:
+    uint32_t heads[16] = {};
+    void SetUp() override {
+        DfpnTest::SetUp();
+        std::memset(heads, 0, sizeof heads);
+        mhe_buckets = heads;
+        mhe_bucket_count = 16;
+        mhe_free = alloc_hash_pos_block(10);
+        mhe_entry_count = 10;
+        mhe_requested = 0xff;  // fixed size: reuse instead of growth
+        search_opts = SO_MHE | SO_MHE_STORE;
+        move_limit = 5;
+    }
+    void TearDown() override {
+        mhe_buckets = nullptr;
+        mhe_bucket_count = mhe_entry_count = 0;
+        mhe_requested = 0;
+        DfpnTest::TearDown();
+    }
+};
+
+TEST_F(EscapeTableTest, StoredEscapesAnswerWithEnoughMovesLeft) {
+    PHASE stored = keyed(0xabc, 1, 2);
+    store_hi_escape(&stored);  // 3 moves left
+    PHASE three_left = keyed(0xabc, 1, 2), four_left = keyed(0xabc, 1, 1);
+    EXPECT_EQ(find_hi_position(&three_left), 1);
+    EXPECT_EQ(mhe_ref_hist[2], 1u);
+    for (int i = 0; i < 300; ++i) find_hi_position(&three_left);
+    EXPECT_EQ(mhe_ref_hist[255], 1u);  // the count stops at 255
+    EXPECT_EQ(mhe_ref_hist[254], 0u);
+    EXPECT_EQ(find_hi_position(&four_left), 0);
+    EXPECT_EQ(find_hi_position(&four_left), 1);  // added to the line
+    remove_hi_sph(&four_left);
+    store_hi_escape(&four_left);  // raises the entry to 4 moves left
+    EXPECT_EQ(find_hi_position(&four_left), 1);
+}
+
+TEST_F(EscapeTableTest, RecordingConditions) {
+    struct Case {
+        const char* name;
+        int ply;
+        uint16_t flag;
+        uint32_t opts;
+        bool stored;
+    } cases[] = {
+        {"plain", 2, 0, SO_MHE | SO_MHE_STORE, true},
+        {"last attacker ply", 4, 0, SO_MHE | SO_MHE_STORE, false},
+        {"on a solution", 2, MV_NO_ESCAPE, SO_MHE | SO_MHE_STORE, false},
+        {"not storing", 2, 0, SO_MHE, false},
+    };
+    uint64_t key = 100;
+    for (const Case& c : cases) {
+        search_opts = c.opts;
+        PHASE p = keyed(++key, 0, c.ply);
+        p.move.flag = c.flag;
+        record_hi_escape(&p);
+        search_opts = SO_MHE;
+        EXPECT_EQ(find_hi_position(&p), c.stored ? 1 : 0) << c.name;
+    }
+}
+
+// Ten entries, the table full: the sweep frees the entries hit once that were
+// stored with fewer moves left than the age limit.
+TEST_F(EscapeTableTest, ReuseOfLittleUsedEntries) {
+    struct Case {
+        int age_limit;
+        int hit;  // entries hit once more
+        const char* message;
+        int age_after;
+    } cases[] = {
+        {5, 5, "*** 5個の MHE テーブル（参照回数 1以下）を再使用します...", 4},
+        {3, 0, "*** 10個の MHE テーブル（参照回数 1以下）を再使用します...", 3},  // a first sweep frees nothing
+    };
+    for (const Case& c : cases) {
+        restart();
+        escape_age_limit = static_cast<uint16_t>(c.age_limit);
+        for (int i = 0; i < 10; ++i) {
+            PHASE p = keyed(1000 + i, 0, 2);  // 3 moves left
+            store_hi_escape(&p);
+            if (i < c.hit) find_hi_position(&p);
+        }
+        PHASE extra = keyed(5000, 0, 1);
+        ChildRun r = run_in_child([&] {
+            store_hi_escape(&extra);
+            printf("[age %d, free %d]", escape_age_limit, mhe_free != 0);
+        });
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("[age " + std::to_string(c.age_after) + ", free 1]"), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(DfpnTest, PerpetualCheck) {
+    prepare(STIP_MATE, 9);
+    // Plies 0..4 of the line; the position at ply 5 repeats plies 3 and 1.
+    for (int i = 0; i < 5; ++i) {
+        *stack[i] = keyed(i % 2 ? 77 : 10 + i, 0, i);
+        stack[i]->chk = CHK_YO_CHECKED;
+        nodes[i] = ndp_root;
+    }
+    PHASE p = keyed(77, 0, 5);
+    struct Case {
+        int limit;
+        bool broken;  // ply 3 without check ends the run of checks
+        int perpetual;
+    } cases[] = {{1, false, 1}, {2, false, 0}, {1, true, 0}};
+    for (const Case& c : cases) {
+        repetition_limit = c.limit;
+        stack[3]->chk = c.broken ? 0 : CHK_YO_CHECKED;
+        EXPECT_EQ(is_hi_perpetual_check(&p), c.perpetual) << c.limit << c.broken;
+    }
+    repetition_limit = 2;
+    stack[3]->chk = CHK_YO_CHECKED;
+    ndp_root->rep_count = 1;
+    NODE* n = bare_node();
+    EXPECT_EQ(count_hi_perpetual_check(&p, n), 0);
+    EXPECT_EQ(n->rep_count, 2);
+    ndp_root->rep_count = 2;
+    EXPECT_EQ(count_hi_perpetual_check(&p, n), 1);
+}
+
+TEST_F(DfpnTest, DropTrial) {
+    struct Case {
+        const char* name;
+        uint8_t chk;
+        bool mated;
+        uint32_t scond;
+        int playable;
+    } cases[] = {
+        {"no check", 0, false, 0, 1},
+        {"check", CHK_YO_CHECKED, false, 0, 1},
+        {"pawn-drop mate", CHK_YO_CHECKED, true, 0, 0},
+        {"pawn-drop mate allowed", CHK_YO_CHECKED, true, SC_DROP_MATE_OK, 1},
+        {"own king in check", CHK_HI_CHECKED | CHK_YO_CHECKED, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        restart();
+        set_attr(PC_FU, B_PA_NO_DROP_MATE);
+        standard_board();
+        game.root.hi_hand[PC_FU] = 1;
+        prepare(STIP_MATE, 3);
+        scond_flags = c.scond;
+        MOVE m = drop_move(PC_FU, 5, 2);
+        game.at({m}).chk = c.chk;
+        game.at({m}).mated = c.mated;
+        EXPECT_EQ(test_hi_drop_mate(stack[0], &m), c.playable) << c.name;
+        EXPECT_EQ(stack[0], phase_at(ndp_root->phase));
+    }
+}
+
 }  // namespace
