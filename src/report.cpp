@@ -1,5 +1,6 @@
 // Verdict, statistics line and last searched line.
 #include "report.h"
+#include "sub2.h"
 
 #include <cstring>
 #include <ctime>
@@ -74,7 +75,7 @@ void print_reason(FILE* out) {
 
 void print_stats_line(FILE* stream, int min_seconds) {
     if (min_seconds >= 0) {
-        elapsed_time = time(nullptr) - start_time;
+        elapsed_time = clock_seconds() - start_time;
         if (elapsed_time - last_stats_time < min_seconds) {
             last_stats_time = elapsed_time;
             return;

@@ -119,13 +119,13 @@ void run_search() {
     bool resuming = run_phase == 7;
     if (sequential) announce_pass();
     for (;;) {
-        start_time = time(nullptr) - elapsed_time;
+        start_time = clock_seconds() - elapsed_time;
         if (!(trace_level != 0 && output_file == nullptr)) print_stats_line(stdout, 0);
         signal(SIGINT, on_interrupt_signal);
         if (!resuming) phase_count = 0;
         resuming = false;
         run_root();
-        elapsed_time = time(nullptr) - start_time;
+        elapsed_time = clock_seconds() - start_time;
         signal(SIGINT, SIG_IGN);
         if (interrupt_signal_pending) on_interrupt(2);
         if (solution_count != 0 || !sequential) break;

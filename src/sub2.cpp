@@ -427,8 +427,14 @@ bool square_fits(uint8_t s, uint8_t q) {
 
 void on_interrupt_signal(int) { interrupt_signal_pending = 1; }
 
+int64_t clock_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) + (int64_t{1} << 32);
+}
+
 void tick_progress() {
-    elapsed_time = time(nullptr) - start_time;
+    elapsed_time = clock_seconds() - start_time;
     progress_next += progress_interval;
     poll_search_keys();
     int64_t d = elapsed_time - last_stats_time;

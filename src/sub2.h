@@ -60,6 +60,10 @@ void reset_pools();
 
 // ---- progress, key polling, goal and probe tests ----
 
+// Seconds on a monotonic clock, offset so that start_time stays above 0 even for
+// a resumed search that has already run long.
+int64_t clock_seconds();
+
 // Run by the searches when their counter reaches progress_next.
 void tick_progress();
 // Handles the keys waiting: Ctrl+C and Ctrl+Q interrupt; C, M and D ask for displays.

@@ -7,6 +7,7 @@
 #include "notation.h"
 #include "program.h"
 #include "report.h"
+#include "sub2.h"
 #include "stubs_search.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST_F(ReportTest, StatisticsLine) {
 // With a minimum the time is measured first; too soon, nothing is printed but
 // the time of the line is still taken.
 TEST_F(ReportTest, StatisticsLineMinimumSeconds) {
-    start_time = time(nullptr) - 10;
+    start_time = clock_seconds() - 10;
     last_stats_time = 10;
     EXPECT_EQ(written([](FILE* f) { print_stats_line(f, 1); }), "");
     EXPECT_GE(last_stats_time, 10);

@@ -148,7 +148,7 @@ TEST_F(SearchTest, InterruptKeysEndTheRun) {
         restart();
         prepare(STIP_MATE, 3);
         stack[1]->phase_flags = PF_LINE_END;
-        start_time = time(nullptr);
+        start_time = clock_seconds();
         phase_count = c.counted;
         TypedKeys typed(c.keys);
         interrupt_signal_pending = c.signal;
@@ -215,7 +215,7 @@ TEST_F(SearchTest, TickAdaptsItsInterval) {
     for (const Case& c : cases) {
         progress_interval = 100000;
         progress_next = 500000;
-        start_time = time(nullptr) - 100;
+        start_time = clock_seconds() - 100;
         last_stats_time = 100 - c.seconds_since_last;
         quiet_tick();
         EXPECT_EQ(progress_interval, c.interval) << c.seconds_since_last;
@@ -231,7 +231,7 @@ TEST_F(SearchTest, RequestedLineDisplayRunsAtTheNextTick) {
         restart();
         prepare(stip, 3);
         stack[1]->phase_flags = PF_LINE_END;
-        start_time = time(nullptr);
+        start_time = clock_seconds();
         TypedKeys typed("c");
         poll_search_keys();
         quiet_tick();
