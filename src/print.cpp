@@ -1,6 +1,7 @@
 // Messages, the problem header, the option summary, the rule line with the
 // fairy-piece list, boards, hands and the given move sequence.
 #include "print.h"
+#include "report.h"
 
 #include <cstdio>
 #include <cstring>
@@ -431,7 +432,7 @@ void print_fairy_piece_list(FILE* out) {
 }
 
 void print_board(const PHASE* php, FILE* out) {
-    const PHASE* f = board_pair_mode == 0xff ? solution_phase : nullptr;
+    const PHASE* f = board_pair_mode == 0xff ? &solution_phase : nullptr;
     static const char frame[] = "+---------------------------+";
     print_hand(out, php->yo_hand, f != nullptr ? f->yo_hand : nullptr, 0);
     std::fputs("  ９ ８ ７ ６ ５ ４ ３ ２ １", out);

@@ -35,7 +35,9 @@ void format_m_option_echo(char* text);
 
 // Board pair printing of the solutions: 0xff prints solution_phase beside the board.
 extern uint8_t board_pair_mode;
-extern PHASE* solution_phase;
+extern PHASE solution_phase;
 
-// The statistics line on stream; min_seconds 0 prints always, -1 the final form.
-void print_stats_line(FILE* stream, int min_seconds);
+
+struct PHASE;
+// The board of php on out (with solution_phase beside it while board_pair_mode is set).
+void print_board(const PHASE* php, FILE* out);

@@ -22,12 +22,6 @@ void fatal_alloc_error(const char* area) {
     on_interrupt(0);
 }
 
-// Minimal form: the search's report and the save file come with the search.
-void on_interrupt(int sig) {
-    std::fprintf(stderr, "%s: シグナル受信 - %d\n", PROGRAM_NAME, sig);
-    exit_program(9);
-}
-
 void report_unbuilt(const char* what) {
     std::fprintf(stderr, "%s: この機能はまだ作られていません（%s）\n", PROGRAM_NAME, what);
     exit_program(1);

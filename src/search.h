@@ -8,3 +8,8 @@ void run_search();
 
 // The problem's move count while a shortened search runs, else 0.
 extern uint16_t full_move_limit;
+// Between the passes of a sequential search: Ctrl+C and Ctrl+Q interrupt, other
+// waiting keys are dropped.
+void poll_interrupt_keys();
+// Whether the attacker moves first at the move count n (stipulations without retro).
+bool attacker_moves_first(unsigned n);

@@ -27,7 +27,6 @@ DispatchTable dispatch = [] {
     return t;
 }();
 
-void print_stats_line(FILE*, int) {}
 void print_memory_stats(const char*) {}
 
 void prune_to_optimal_lengths(NODE*) {}

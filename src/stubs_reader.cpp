@@ -7,6 +7,7 @@
 #include "arrange.h"
 #include "piece.h"
 #include "print.h"
+#include "program.h"
 #include "search.h"
 #include "zorp.h"
 
@@ -24,5 +25,3 @@ int setup_problem() {
 
 // ---- searches and solution printing ----
 uint16_t full_move_limit = 0;
-uint8_t board_pair_mode = 0;
-PHASE* solution_phase = nullptr;

@@ -753,3 +753,53 @@ inline constexpr auto& hi_check_pos = side_check_pos[0];
 inline constexpr auto& yo_check_pos = side_check_pos[1];
 inline constexpr auto& hi_check_pos_idx = side_check_pos_idx[0];
 inline constexpr auto& yo_check_pos_idx = side_check_pos_idx[1];
+// ---- search: driver, df-pn, in-sequence and escape tables, progress ----
+
+// One entry of the in-sequence tables and of the escape tables MHE and MYE.
+struct __attribute__((packed, aligned(4))) HASH_POS {
+    uint32_t next;              // chain link, free-list link while unused (index, 0 none)
+    uint64_t board_key;         // low word first
+    uint32_t hand_key;
+    uint16_t rest_len;          // escape tables: moves left when stored or last raised
+    uint8_t ref_count;          // escape tables: hits, 1..255; 0 while free
+    uint8_t tag;                // to-square of the last move; in-sequence: | 0x80 for a retraction
+};
+static_assert(sizeof(HASH_POS) == 20);
+static_assert(offsetof(HASH_POS, board_key) == 4);
+static_assert(offsetof(HASH_POS, hand_key) == 12);
+static_assert(offsetof(HASH_POS, rest_len) == 16);
+static_assert(offsetof(HASH_POS, ref_count) == 18);
+static_assert(offsetof(HASH_POS, tag) == 19);
+
+// All entries live in one reserved area; index 0 is never handed out.
+extern HASH_POS* hash_pos_base;
+inline HASH_POS* hash_pos_at(uint32_t i) { return i ? hash_pos_base + i : nullptr; }
+inline uint32_t hash_pos_index(const HASH_POS* p) { return p ? static_cast<uint32_t>(p - hash_pos_base) : 0; }
+
+constexpr uint32_t SPH_SIZE = 4096;
+constexpr uint32_t SPH_MASK = SPH_SIZE - 1;
+constexpr uint32_t SPH_BLOCK = 1000;          // in-sequence entries per block
+constexpr uint32_t ESCAPE_BLOCK = 1000000;    // escape entries per block
+extern uint32_t hi_sph[SPH_SIZE];             // positions reached by attacker moves on the line
+extern uint32_t yo_sph[SPH_SIZE];             // ... by defender moves
+extern uint32_t hash_pos_free;                // free in-sequence entries
+extern uint32_t* mhe_buckets;                 // mhe_bucket_count chain heads
+extern uint32_t* mye_buckets;
+extern uint32_t mhe_free, mye_free;           // free escape entries
+extern uint32_t mhe_ref_hist[257];            // escape entries per ref_count value
+extern uint32_t mye_ref_hist[257];
+extern uint16_t escape_age_limit;             // only entries with rest_len below it are reused
+
+// Counters of the search.
+extern int phase_count, phase_count_millions;              // positions of this pass
+extern int total_phase_count, total_phase_count_millions;  // of the finished passes
+extern uint32_t node_visits;                               // df-pn node visits
+extern int progress_next, progress_interval;               // next progress tick and its step
+extern int64_t elapsed_time;                               // seconds spent on the problem
+extern int progress_display_count;                         // ticks since the last line display
+extern uint8_t show_line_once, show_mate_once;             // 0xff: keys C / M pressed
+extern int solution_count;                                 // solutions found
+extern int pass_count;                                     // cooks of the verification pass
+extern int64_t last_stats_time;                            // elapsed_time at the last statistics line
+extern uint64_t hmpc_fail_count, hmpc2_fail_count, hpc_fail_count, dsqc_fail_count,
+    hhpc_fail_count, yhpc_cut_count;                       // hint effects

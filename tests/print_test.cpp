@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pty_runner.h"
+#include "report.h"
 #include "reader_fixture.h"
 #include "movetab.h"
 #include "piece.h"
@@ -284,10 +285,9 @@ TEST(PrintBoard, PairWithTheFinalPosition) {
     final_position.board[sq(52)] = BB_HI | PC_GI;
     final_position.hi_hand[PC_GI] = 0;
     board_pair_mode = 0xff;
-    solution_phase = &final_position;
+    solution_phase = final_position;
     const std::string text = written_text([](FILE* f) { print_board(&work_phase, f); });
     board_pair_mode = 0;
-    solution_phase = nullptr;
     std::istringstream lines(text);
     std::string line;
     std::vector<std::string> got;
@@ -336,19 +336,26 @@ TEST(EmitMessage, ConsoleAndOutputFile) {
         {0, 0, 1, 0, "a\n", "a\n"},
         {0, 0, 0, 0, "a\n", ""},
         {0, 0, 1, 2, "a\n", ""},
-        {0, 1, 1, 0, "\n\na\n", "\n\na\n"},
-        {0, 9, 1, 0, "\n\na\n", "a\n"},
+        {0, 1, 1, 0, "S\n\na\n", "S\n\na\n"},
+        {0, 9, 1, 0, "S\n\na\n", "a\n"},
+    };
+    // "S" stands for the final statistics line.
+    const std::string stats = written_text([](FILE* f) { print_stats_line(f, -1); });
+    auto with_stats = [&](std::string text) {
+        if (!text.empty() && text[0] == 'S') text.replace(0, 1, stats);
+        return text;
     };
     for (const auto& c : cases) {
         brief_output = c.brief;
         std::rewind(file);
         ftruncate(fileno(file), 0);
-        EXPECT_EQ(capture_stdout([&] { emit_message("a\n", c.clear, c.mode, c.copy); }), c.console) << c.mode;
+        EXPECT_EQ(capture_stdout([&] { emit_message("a\n", c.clear, c.mode, c.copy); }), with_stats(c.console))
+            << c.mode;
         std::fflush(file);
         std::rewind(file);
         std::string copied;
         for (int ch; (ch = std::fgetc(file)) != EOF;) copied += static_cast<char>(ch);
-        EXPECT_EQ(copied, c.copied) << c.mode << " " << c.copy << " " << int(c.brief);
+        EXPECT_EQ(copied, with_stats(c.copied)) << c.mode << " " << c.copy << " " << int(c.brief);
     }
     output_file = nullptr;
     brief_output = 0;
@@ -374,14 +381,14 @@ TEST(EndToEnd, ProblemFilePrintsHeaderAndBoard) {
 
     PtyOptions opts;
     opts.cwd = dir;
-    opts.args = {"p.txt", "/Oout.zro"};
+    opts.args = {"p.txt", "/Oout.zro", "/L0"};
     PtyResult r = run_pty(ZORP_BINARY, opts);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(without_escapes(lf_text(r.output)), banner + header);
+    EXPECT_EQ(without_escapes(lf_text(r.output)), banner + "/L0\n\n" + header);
     const std::string file = read_file(dir + "/out.zro");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(file, m, std::regex("^zorp 0\\.1 \\(dev\\) - [^\n]{24}\n\n"))) << file;
-    EXPECT_EQ(file.substr(m.length()), header + "以上\n\n");
+    EXPECT_EQ(file.substr(m.length()), "/L0\n\n" + header + "以上\n\n");
 
     opts.args = {"bad.txt"};
     r = run_pty(ZORP_BINARY, opts);

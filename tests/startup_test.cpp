@@ -39,6 +39,24 @@ std::string read_file(const std::string& path) {
 
 }  // namespace
 
+// Header and board of mate3.txt as the console shows them.
+#define MATE3_HEADER \
+    "最善詰 3手\n\n" \
+    "持駒：飛2角金4桂4香4歩18\x1b[K\n" \
+    "  ９ ８ ７ ６ ５ ４ ３ ２ １\n" \
+    "+---------------------------+\n" \
+    "| ・ ・ ・v銀~玉v銀 ・ ・ ・|一\n" \
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|二\n" \
+    "| ・ ・ ・ ・ 銀 ・ ・ ・ ・|三\n" \
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|四\n" \
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五\n" \
+    "| 角 ・ ・ ・ ・ ・ ・ ・ ・|六\n" \
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|七\n" \
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\n" \
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|九\n" \
+    "+---------------------------+\n" \
+    "持駒：銀\x1b[K\n\n"
+
 TEST(Startup, RunModesPrintBannerThenTheirEnd) {
     const std::string dir = temp_dir();
     struct Case {
@@ -47,23 +65,8 @@ TEST(Startup, RunModesPrintBannerThenTheirEnd) {
         int code;
     } cases[] = {
         {{}, "zorp: この機能はまだ作られていません（問題エディタ）\n", 1},
-        {{ZORP_TEST_PROBLEMS "/mate3.txt"},
-         "最善詰 3手\n\n"
-         "持駒：飛2角金4桂4香4歩18\x1b[K\n"
-         "  ９ ８ ７ ６ ５ ４ ３ ２ １\n"
-         "+---------------------------+\n"
-         "| ・ ・ ・v銀~玉v銀 ・ ・ ・|一\n"
-         "| ・ ・ ・ ・ ・ ・ ・ ・ ・|二\n"
-         "| ・ ・ ・ ・ 銀 ・ ・ ・ ・|三\n"
-         "| ・ ・ ・ ・ ・ ・ ・ ・ ・|四\n"
-         "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五\n"
-         "| 角 ・ ・ ・ ・ ・ ・ ・ ・|六\n"
-         "| ・ ・ ・ ・ ・ ・ ・ ・ ・|七\n"
-         "| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\n"
-         "| ・ ・ ・ ・ ・ ・ ・ ・ ・|九\n"
-         "+---------------------------+\n"
-         "持駒：銀\x1b[K\n\n",
-         0},
+        {{ZORP_TEST_PROBLEMS "/mate3.txt"}, MATE3_HEADER "zorp: この機能はまだ作られていません（問題の解図）\n", 1},
+        {{ZORP_TEST_PROBLEMS "/mate3.txt", "/L0"}, "/L0\n\n" MATE3_HEADER, 0},
         {{"no_such_file.txt"}, "zorp: 入力ファイル no_such_file.txt オープンエラー...\n\n", 1},
     };
     for (const auto& c : cases) {

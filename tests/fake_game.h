@@ -1,0 +1,274 @@
+// A hand-made game tree for the search tests: positions are real boards and
+// hands, reached by replaying moves; the test lists, per position, the moves
+// that the generators produce and whether the position is check, mate or
+// stalemate. Everything else (keys, tables, pools) is the real code.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "arrange.h"
+#include "dfpns_sub.h"
+#include "dispatch.h"
+#include "hashkey.h"
+#include "piece.h"
+#include "pool_fixture.h"
+#include "program.h"
+#include "replay.h"
+#include "report.h"
+#include "sub2.h"
+#include "zorp.h"
+
+inline MOVE drop_move(uint8_t pc, int file, int rank) {
+    MOVE m = empty_move;
+    m.pc = m.eff_pc = pc;
+    m.to = static_cast<uint8_t>(square_index(file, rank));
+    return m;
+}
+inline MOVE board_move(uint8_t pc, int from_file, int from_rank, int to_file, int to_rank, uint8_t cap = NO_PIECE) {
+    MOVE m = empty_move;
+    m.pc = m.eff_pc = pc;
+    m.from = static_cast<uint8_t>(square_index(from_file, from_rank));
+    m.to = static_cast<uint8_t>(square_index(to_file, to_rank));
+    m.cap = cap;
+    return m;
+}
+
+class FakeGame {
+public:
+    struct Pos {
+        std::vector<MOVE> moves;
+        uint8_t chk = 0;
+        bool mated = false;
+        bool stalemated = false;
+    };
+    using Path = std::vector<MOVE>;
+
+    PHASE root{};
+
+    FakeGame() {
+        init_phase_template();
+        root = phase_template;
+        current = this;
+    }
+    ~FakeGame() {
+        if (current == this) current = nullptr;
+    }
+
+    void clear() {
+        table.clear();
+        root = phase_template;
+        current = this;
+    }
+
+    void put(uint8_t side, uint8_t pc, int file, int rank) {
+        root.board[square_index(file, rank)] = static_cast<uint8_t>(side | pc);
+    }
+
+    // The position reached from the root by path.
+    PHASE after(const Path& path) const {
+        PHASE cur = root;
+        for (const MOVE& m : path) {
+            PHASE next;
+            if (cur.phase_flags & PF_YO_TO_MOVE) apply_yo_move_board(&cur, &m, &next);
+            else apply_hi_move_board(&cur, &m, &next);
+            cur = next;
+        }
+        return cur;
+    }
+    // The entry of the position after path; with ply_only it applies at that ply only.
+    Pos& at(const Path& path, bool ply_only = false) {
+        PHASE p = after(path);
+        return table[id(&p, ply_only)];
+    }
+    // A checking move out of path's position that the defender cannot answer.
+    void mate_after(const Path& path, const MOVE& m) {
+        at(path).moves.push_back(m);
+        Path longer = path;
+        longer.push_back(m);
+        Pos& e = at(longer);
+        e.chk = (after(path).phase_flags & PF_YO_TO_MOVE) ? CHK_HI_CHECKED : CHK_YO_CHECKED;
+        e.mated = true;
+    }
+    // A move out of path's position; by_attacker moves give check.
+    void move_after(const Path& path, const MOVE& m) {
+        at(path).moves.push_back(m);
+        Path longer = path;
+        longer.push_back(m);
+        if (!(after(path).phase_flags & PF_YO_TO_MOVE)) at(longer).chk = CHK_YO_CHECKED;
+    }
+
+    // Hooks for the dispatch slots.
+    const Pos* find(const PHASE* p) const {
+        auto it = table.find(id(p, true));
+        if (it != table.end()) return &it->second;
+        it = table.find(id(p, false));
+        return it != table.end() ? &it->second : nullptr;
+    }
+    static FakeGame* current;
+
+    static int analyze(PHASE* p) {
+        const Pos* e = current->find(p);
+        p->chk = e ? e->chk : 0;
+        return 0;
+    }
+    static int mated(PHASE* p) {
+        const Pos* e = current->find(p);
+        return e && e->mated;
+    }
+    static int stalemated(PHASE* p) {
+        const Pos* e = current->find(p);
+        return e && e->stalemated;
+    }
+    template <bool Hi>
+    static void generate(NODE* ndp, PHASE* php) {
+        const Pos* e = current->find(php);
+        if (!e) return;
+        for (const MOVE& m : e->moves) {
+            NODE* c = alloc_node();
+            PHASE* cp = phase_at(c->phase);
+            if (Hi) apply_hi_move_board(php, &m, cp);
+            else apply_yo_move_board(php, &m, cp);
+            ++php->child_count;
+            push_child(ndp, c);
+            c->depth = cp->depth;
+        }
+    }
+    template <bool Hi>
+    static int make(PHASE* parent, MOVE* m, PHASE* child) {
+        return Hi ? apply_hi_move_board(parent, m, child) : apply_yo_move_board(parent, m, child);
+    }
+
+private:
+    std::map<std::string, Pos> table;
+
+    static std::string id(const PHASE* p, bool with_ply) {
+        std::string s(reinterpret_cast<const char*>(p->hi_hand), PHASE_INHERITED_BYTES - offsetof(PHASE, hi_hand));
+        s += static_cast<char>(p->phase_flags & PF_YO_TO_MOVE);
+        if (with_ply) s += "@" + std::to_string(p->depth);
+        return s;
+    }
+};
+inline FakeGame* FakeGame::current = nullptr;
+
+// A search set up on the fake game: pools, tables, per-ply areas and the root.
+class SearchFixture : public ::testing::Test {
+protected:
+    static constexpr int PLIES = 64;
+    FakeGame game;
+    PHASE* stack[PLIES] = {};
+    NODE* nodes[PLIES] = {};
+    uint32_t pn[PLIES] = {}, dn[PLIES] = {};
+    MOVE line_moves[PLIES] = {};
+    DispatchTable saved_dispatch{};
+
+    void SetUp() override {
+        saved_dispatch = dispatch;
+        reset_search_state();
+        reset_hash_pos_area();
+        dispatch.op_analyze_position = FakeGame::analyze;
+        dispatch.op_is_yo_mated = dispatch.op_is_hi_mated = FakeGame::mated;
+        dispatch.op_is_yo_stalemated = dispatch.op_is_hi_stalemated = FakeGame::stalemated;
+        dispatch.op_gen_hi_moves = FakeGame::generate<true>;
+        dispatch.op_gen_yo_moves = FakeGame::generate<false>;
+        dispatch.op_make_hi_move = FakeGame::make<true>;
+        dispatch.op_make_yo_move = FakeGame::make<false>;
+        search_opts = 0;
+        scond_flags = fcond_flags = 0;
+        run_phase = 0;
+        solution_count = 0;
+        solution_limit = 10;
+        pass_count = 0;
+        phase_count = phase_count_millions = 0;
+        total_phase_count = total_phase_count_millions = 0;
+        node_visits = 0;
+        progress_next = progress_interval = 100000;
+        trace_level = 0;
+        debug_flags = 0;
+        given_moves_capacity = given_moves_count = 0;
+        seq_first_moves = seq_last_moves = 0;
+        output_file = nullptr;
+        brief_output = 0;
+        repetition_limit = 3;
+        verbosity = 0;
+        show_progress = 0;
+        elapsed_time = 0;
+        last_stats_time = 0;
+        start_time = 0;
+        for (auto& p : saved_info) p = nullptr;
+        for (int pc = 0; pc < PC_COUNT; ++pc) std::swap(saved_info[pc], piece_info[pc]);
+    }
+    void TearDown() override {
+        dispatch = saved_dispatch;
+        for (int pc = 0; pc < PC_COUNT; ++pc) piece_info[pc] = saved_info[pc];
+        phase_stack = nullptr;
+        node_stack = nullptr;
+        ndp_root = nullptr;
+        stip_flags = STIP_MATE;
+        scond_flags = fcond_flags = 0;
+        search_opts = 0;
+        run_phase = 0;
+    }
+
+    // A fresh fixture for the next case of a table.
+    void restart() {
+        TearDown();
+        init_phase_template();
+        game.clear();
+        SetUp();
+    }
+
+    // Gives pc the attributes attr for the test.
+    void set_attr(uint8_t pc, uint32_t attr) {
+        infos[pc].attr = attr | B_PA_DEFINED;
+        piece_info[pc] = &infos[pc];
+    }
+
+    // Root node and position, per-ply areas; the root's side follows defender_first.
+    void prepare(uint32_t stip, int n, bool defender_first = false) {
+        stip_flags = stip;
+        move_limit = static_cast<uint16_t>(n);
+        target_moves = move_limit;
+        init_hash_keys();
+        if (defender_first) game.root.phase_flags |= PF_YO_TO_MOVE;
+        game.root.move = empty_move;
+        FakeGame::analyze(&game.root);
+        hash_position(&game.root);
+        ndp_root = alloc_node();
+        ndp_root->move = empty_move;
+        PHASE* rp = phase_at(ndp_root->phase);
+        *rp = game.root;
+        rp->next = 0;
+        ndp_root->board_key = rp->board_key;
+        ndp_root->hand_key = rp->hand_key;
+        stack[0] = rp;
+        for (int i = 1; i < PLIES; ++i) stack[i] = alloc_phase();
+        phase_stack = stack;
+        node_stack = nodes;
+        nodes[0] = ndp_root;
+        pn_threshold = pn;
+        dn_threshold = dn;
+        last_line_moves = line_moves;
+    }
+
+    // The child of parent reached by m (nullptr when none).
+    static NODE* child_by_move(const NODE* parent, const MOVE& m) {
+        for (NODE* c = node_at(parent->next); c; c = node_at(c->sibling))
+            if (c->move.pc == m.pc && c->move.from == m.from && c->move.to == m.to) return c;
+        return nullptr;
+    }
+    // The node reached from the root by path in the search tree.
+    NODE* tree_node(const FakeGame::Path& path) const {
+        NODE* n = ndp_root;
+        for (const MOVE& m : path) {
+            if (!n) return nullptr;
+            n = child_by_move(n, m);
+        }
+        return n;
+    }
+
+private:
+    PIECE_INFO infos[PC_COUNT] = {};
+    PIECE_INFO* saved_info[PC_COUNT] = {};
+};

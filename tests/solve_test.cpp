@@ -1,0 +1,67 @@
+// End to end: # and S# problems solved from the command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pty_runner.h"
+
+namespace {
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+struct SolveCase {
+    const char* file;
+    int exit_code;
+    std::vector<std::string> present, absent;
+};
+
+// Disabled until move generation, the problem set-up and the solution printing
+// are merged: the program cannot read and search a real problem before.
+TEST(Solve, DISABLED_VerdictsOfMatesAndEscapes) {
+    const SolveCase cases[] = {
+        {"drop_mate1.txt", 0, {"まで 1手", "  検討完了\n", "【メモリ使用状況】"}, {"不詰"}},
+        {"no_check.txt", 0, {"不詰\n\n", "展開局面数：1  検出解数：0", "  検討完了\n"}, {"まで"}},
+        {"pawn_drop_mate.txt", 0, {"不詰\n\n", "  検討完了\n"}, {"まで"}},
+        {"mate3_sequential.txt", 0, {"1手検索\n\n", "3手検索\n\n", "まで 3手", "  検討完了\n"}, {"5手検索", "不詰"}},
+    };
+    for (const SolveCase& c : cases) {
+        PtyOptions opts;
+        opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/" + c.file};
+        opts.timeout_ms = 60000;
+        PtyResult r = run_pty(ZORP_BINARY, opts);
+        std::string out = lf_text(r.output);
+        SCOPED_TRACE(c.file);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, c.exit_code) << out;
+        EXPECT_TRUE(r.mode_restored);
+        for (const std::string& p : c.present) EXPECT_TRUE(has(out, p)) << p << "\n" << out;
+        for (const std::string& p : c.absent) EXPECT_FALSE(has(out, p)) << p << "\n" << out;
+    }
+}
+
+// Ctrl+C and Ctrl+Q typed during a long search. Disabled for the same reason.
+TEST(Solve, DISABLED_InterruptKeys) {
+    struct Case {
+        const char* key;
+        const char* echo;
+        const char* signal_line;
+    } cases[] = {{"\x03", "^C", "シグナル受信 - 2"}, {"\x11", "^Q", "シグナル受信 - 3"}};
+    for (const Case& c : cases) {
+        PtyOptions opts;
+        opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/long_search.txt"};
+        opts.input = {{c.key, "解析時間", 500}};
+        opts.timeout_ms = 60000;
+        PtyResult r = run_pty(ZORP_BINARY, opts);
+        std::string out = lf_text(r.output);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, 9) << out;
+        EXPECT_TRUE(r.mode_restored);
+        EXPECT_TRUE(has(out, c.echo)) << out;
+        EXPECT_TRUE(has(out, "\n中断\n\n最終検索手順 (")) << out;
+        EXPECT_TRUE(has(out, "【メモリ使用状況】")) << out;
+        EXPECT_TRUE(has(out, c.signal_line)) << out;
+    }
+}
+
+}  // namespace
