@@ -1,5 +1,5 @@
 // TEMPORARY: minimal stand-ins for functions and globals of modules that are built
-// on other branches (program, notation, printing, trace, proof-tree correction,
+// on other branches (program, notation, printing, proof-tree correction,
 // problem set-up, options, pieces, dispatch). Deleted when the branches are merged.
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +27,6 @@ DispatchTable dispatch = [] {
     return t;
 }();
 
-void print_memory_stats(const char*) {}
 
 void prune_to_optimal_lengths(NODE*) {}
 

@@ -40,12 +40,6 @@ uint16_t repetition_depth = 0;
 uint16_t find_repetition_escape(NODE*) { return 0; }
 
 
-int print_trace_line(const PHASE*) { return 0; }
-void print_trace_rule() {}
-void print_trace_node(const NODE*) {}
-void print_trace_node_verdict(const NODE*, const char*) {}
-void print_trace_child_verdict(const NODE*, const char*) {}
-void print_trace_children(const NODE*) {}
 void print_mate_trace_line(const PHASE*) {}
 
 namespace {
