@@ -12,6 +12,7 @@
 #include "arrange.h"
 #include "console.h"
 #include "dfpns.h"
+#include "helpsearch.h"
 #include "notation.h"
 #include "program.h"
 #include "report.h"
@@ -40,8 +41,18 @@ void run_root() {
         (first ? solve_hi_self : solve_yo_self)(ndp_root);
     } else if (stip_flags & STIP_DEVIL_FAMILY) {
         report_unbuilt("悪魔詰の解図");
+    } else if (stip_flags & (STIP_HELPSELFMATE | STIP_HELPSELFSTALE)) {
+        (first ? solve_hi_helpself : solve_yo_helpself)(ndp_root);
+    } else if (stip_flags & STIP_HELPREP) {
+        (first ? solve_hi_helpself : solve_yo_help)(ndp_root);
+    } else if (stip_flags & (STIP_SS | STIP_SS_STALE | STIP_SHS | STIP_SHS_STALE)) {
+        (first ? solve_hi_series_self : solve_yo_help)(ndp_root);
+    } else if (stip_flags & (STIP_SER | STIP_SER_STALE)) {
+        (first ? solve_hi_series : solve_yo_help)(ndp_root);
+    } else if (stip_flags & (STIP_SH | STIP_SH_STALE)) {
+        (first ? solve_hi_help : solve_yo_series)(ndp_root);
     } else {
-        report_unbuilt("協力詰・連続詰の解図");
+        (first ? solve_hi_help : solve_yo_help)(ndp_root);
     }
 }
 

@@ -22,6 +22,3 @@ int setup_problem() {
     print_header(stdout, 0);
     return 0;
 }
-
-// ---- searches and solution printing ----
-uint16_t full_move_limit = 0;

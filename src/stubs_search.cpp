@@ -16,7 +16,6 @@
 #include "verify.h"
 
 uint8_t non_check_flag = 0;
-int wfs_depth = 0;
 int write_save_file() { return 0; }
 
 MOVE* last_line_moves = nullptr;

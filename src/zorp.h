@@ -803,3 +803,8 @@ extern int pass_count;                                     // cooks of the verif
 extern int64_t last_stats_time;                            // elapsed_time at the last statistics line
 extern uint64_t hmpc_fail_count, hmpc2_fail_count, hpc_fail_count, dsqc_fail_count,
     hhpc_fail_count, yhpc_cut_count;                       // hint effects
+
+// ---- help and series searches, width-first search ----
+extern uint8_t short_search_flag;  // 0xff while a search at a shortened move count runs
+extern uint16_t wfs_depth;         // width-first search: ply of the level being built
+extern uint64_t ympc2_fail_count;  // YMPC2 prunes (counted, not reported)

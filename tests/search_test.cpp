@@ -105,10 +105,10 @@ TEST_F(SearchTest, VerdictAndMemoryReport) {
 }
 
 TEST_F(SearchTest, FamiliesNotBuiltEndWithExitCode1) {
-    prepare(STIP_HELPMATE, 3);
+    prepare(STIP_DEVIL, 3);
     ChildRun r = run_in_child([] { run_search(); });
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(has(r.output, "協力詰・連続詰の解図")) << r.output;
+    EXPECT_TRUE(has(r.output, "悪魔詰の解図")) << r.output;
 }
 
 TEST_F(SearchTest, SideToMoveFirst) {

@@ -1,0 +1,1065 @@
+// Exhaustive depth-first search of the helpmate, help-selfmate, help-repetition
+// and series families.
+//
+// No proof tree is kept: a walker generates its node's children, tests them,
+// walks them one after the other and frees them before it returns, so only the
+// current line (phase_stack) and the children of its nodes are in memory. Every
+// line that reaches the goal is reported at once and counted.
+#include "helpsearch.h"
+
+#include <cstring>
+
+#include "analyze.h"
+#include "arrange.h"
+#include "dfpns.h"
+#include "dfpns_sub.h"
+#include "dispatch.h"
+#include "hashkey.h"
+#include "piece.h"
+#include "search.h"
+#include "side.h"
+#include "stubs_helpsearch.h"
+#include "sub2.h"
+#include "trace.h"
+#include "wfs.h"
+
+uint8_t short_search_flag = 0;
+uint16_t full_move_limit = 0;
+uint64_t ympc2_fail_count = 0;
+
+namespace {
+
+using Walker = int (*)(NODE*);
+
+inline PHASE* position_of(const NODE* n) { return phase_at(n->phase); }
+inline bool limit_reached() { return solution_count >= solution_limit; }
+
+// Moves the mover still has after a move that reaches ply d.
+inline int moves_left(int d) { return (move_limit - d) / 2; }
+
+inline uint32_t attr_of(int pc) { return pc >= 0 && pc < PC_COUNT ? piece_attr(pc) : 0; }
+inline bool is_restricted_drop(const MOVE& m) { return m.from == NOP && (attr_of(m.pc) & B_PA_NO_DROP_MATE); }
+inline bool drop_mate_rule() { return (scond_flags & (SC_DROP_MATE | SC_SIMPLE_DROP_MATE)) != 0; }
+inline bool free_checks() { return (scond_flags & (SC_NON_CHECK | SC_CHECK_OPTIONAL)) != 0; }
+inline bool capture_filters() { return (scond_flags & (SC_GREEDY | SC_ABSTINENT)) || (fcond_flags & FC_MAXI_MINI); }
+
+inline bool is_dropmate_kind(int pc) {
+    return pc != 0xff && (pc == dropmate_kinds[0] || pc == dropmate_kinds[1]);
+}
+inline bool holds_dropmate_kind(const int16_t* hand) {
+    for (int k = 0; k < 2; ++k) {
+        int pc = dropmate_kinds[k];
+        if (pc < HAND_SIZE && hand[pc] > 0) return true;
+    }
+    return false;
+}
+
+int hand_total(const int16_t* hand) {
+    int n = 0;
+    for (const uint8_t* p = hand_pcs; *p != 0xff; ++p) n += hand[*p];
+    return n;
+}
+
+// The position enters the current line at its ply; the line ends after it.
+inline void put_on_line(PHASE* php) {
+    phase_stack[php->depth] = php;
+    phase_stack[php->depth + 1] = nullptr;
+}
+
+// A goal reached at php. Under ヘルプセルフ the help-self step reports instead.
+void report_goal(PHASE* php) {
+    if (fcond_flags & FC_HELPSELF) return;
+    put_on_line(php);
+    report_mate_found(php);
+}
+
+inline bool keeps_ply_lists() {
+    return (fcond_flags & FC_MADRASI) || (scond_flags & SC_TENJIKU) || orphan_pc != NO_PIECE || friend_pc != NO_PIECE;
+}
+// The per-ply analysis lists of these conditions must be those of the current line.
+inline void reanalyze(PHASE* php) {
+    if (keeps_ply_lists()) dispatch.op_analyze_position(php);
+}
+
+inline void count_visit() {
+    if (++phase_count >= progress_next) tick_progress();
+}
+
+// Count, trace and re-analysis at the entry of a walker; true when the node ends
+// here. help_family: the four help walkers skip retracted positions at the trace
+// level during a shortened search; cut: the walker stops at the trace level.
+bool enter_node(PHASE* php, int ply, bool help_family, bool cut) {
+    count_visit();
+    if (trace_level >= 1 && ply >= 1) {
+        if (help_family && ply >= trace_level && short_search_flag == 0xff && (php->phase_flags & PF_RETRO))
+            return true;
+        if (print_trace_line(php)) return true;
+        if (cut && ply >= trace_level) return true;
+    }
+    reanalyze(php);
+    return false;
+}
+
+inline void generate_hi(NODE* ndp, PHASE* php, bool all) { generate_hi_moves(ndp, php, all); }
+
+void generate_yo(NODE* ndp, PHASE* php) {
+    php->child_count = 0;
+    ndp->next = 0;
+    dispatch.op_gen_yo_moves(ndp, php);
+}
+
+void generate_final(NODE* ndp, PHASE* php, void (*gen)(NODE*, PHASE*)) {
+    php->child_count = 0;
+    ndp->next = 0;
+    gen(ndp, php);
+}
+
+inline void generate_yo_checks(NODE* ndp, PHASE* php) { generate_yo_checking_moves(ndp, php); }
+
+// The last defender move of the helpself and series-self families. checks: only
+// moves that give check are of use (the defender cooperates and must mate).
+void generate_yo_last(NODE* ndp, PHASE* php, bool checks) {
+    if (capture_filters()) generate_yo(ndp, php);
+    else if (drop_mate_rule()) generate_final(ndp, php, dispatch.op_gen_yo_final_drops);
+    else if (checks) generate_yo_checks(ndp, php);
+    else generate_yo(ndp, php);
+}
+
+// Keys and move of each child; a repeated check is removed (S is the mover).
+template <Side S>
+void take_children(NODE* ndp, PHASE* php) {
+    const bool repetition = (search_opts & (S == Side::Hi ? SO_HAS : SO_YAS)) != 0;
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        PHASE* cp = position_of(c);
+        const bool other = (cp->move.flag & MV_OTHER_SIDE) != 0;
+        if ((S == Side::Hi) != other) hash_hi_move(php, cp);
+        else hash_yo_move(php, cp);
+        c->board_key = cp->board_key;
+        c->hand_key = cp->hand_key;
+        c->move = cp->move;
+        if (repetition && c->depth >= 2 && (cp->chk & SideTraits<S>::enemy_checked_bit)) {
+            const int perpetual = S == Side::Hi ? is_hi_perpetual_check(cp) : is_yo_perpetual_check(cp);
+            if (perpetual) remove_child(c, ndp, php);
+        }
+        c = following;
+    }
+}
+
+void filter_hi_conditions(NODE* ndp, PHASE* php) {
+    if (scond_flags & SC_ABSTINENT) prune_hi_abstinent(ndp, php);
+    else if (scond_flags & SC_GREEDY) prune_hi_greedy(ndp, php);
+}
+
+void filter_yo_conditions(NODE* ndp, PHASE* php) {
+    if (scond_flags & SC_ABSTINENT) filter_yo_abstinent(ndp, php);
+    else if (scond_flags & SC_GREEDY) filter_yo_greedy(ndp, php);
+    else if (fcond_flags & FC_MAXI) filter_yo_maxi(ndp, php);
+    else if (fcond_flags & FC_MINI) filter_yo_mini(ndp, php);
+}
+
+// A child already entered into the in-sequence table of its mover S leaves it.
+template <Side S>
+void drop_entered_child(NODE* c, NODE* ndp, PHASE* php) {
+    if constexpr (S == Side::Hi) remove_hi_sph(position_of(c));
+    else remove_yo_sph(position_of(c));
+    remove_child(c, ndp, php);
+}
+
+// Every child still linked is freed (S is the mover of the children).
+template <Side S>
+void free_walked_children(NODE* ndp, PHASE* php) {
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        if (PHASE* cp = position_of(c)) {
+            if constexpr (S == Side::Hi) remove_hi_sph(cp);
+            else remove_yo_sph(cp);
+            free_phase(cp);
+        }
+        c->phase = 0;
+        c->next = c->sibling = 0;
+        free_node(c);
+        c = following;
+    }
+    ndp->next = 0;
+    php->child_count = 0;
+}
+
+// Children that never entered a table (the help-self regeneration).
+void free_fresh_children(NODE* ndp, PHASE* php) {
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        if (c->phase) free_phase(position_of(c));
+        c->phase = 0;
+        c->next = c->sibling = 0;
+        free_node(c);
+        c = following;
+    }
+    ndp->next = 0;
+    php->child_count = 0;
+}
+
+// 煙: the mated side keeps its royal only, the other side at most two pieces.
+inline bool smoke_drops(const PHASE* cp, uint8_t mask, int limit) {
+    return (scond_flags & SC_SMOKE) && count_side_pieces(cp, mask) - moves_left(cp->depth) > limit;
+}
+
+inline bool root_out_of_reach(const PHASE* x) {
+    return (stip_flags & STIP_HELPREP_FAMILY) && !(fcond_flags & FC_CIRCE_FAMILY) && is_root_unreachable(x);
+}
+
+inline bool keys_equal_root(const PHASE* php) {
+    const PHASE* root = phase_stack[0];
+    return php->board_key == root->board_key && php->hand_key == root->hand_key;
+}
+
+// The root position again: the board and the attacker's hand of codes 1 to 21.
+bool board_equals_root(const PHASE* php) {
+    const PHASE* root = phase_stack[0];
+    if (std::memcmp(php->board, root->board, BOARD_SIZE) != 0) return false;
+    for (int pc = 1; pc <= 21; ++pc)
+        if (php->hi_hand[pc] != root->hi_hand[pc]) return false;
+    return true;
+}
+
+// DSQC: too many squares changed for the moves left; the node ends.
+bool dsqc_cuts(const PHASE* php, int ply) {
+    if (!(hint_flags & HINT_DSQC)) return false;
+    const int left = move_limit - ply;
+    if (left > dsqc_td || count_changed_squares(php) <= dsqc_margin + left) return false;
+    ++dsqc_fail_count;
+    return true;
+}
+
+// The hint windows: 0 applies the hint at every ply.
+inline bool in_window(uint16_t window, int d) { return window == 0 || d >= move_limit - window; }
+
+// Attacker pieces counted by the analysis of this position.
+int hi_pieces_of(PHASE* php) {
+    dispatch.op_analyze_position(php);
+    return count_hi_pieces();
+}
+
+// A child that is to be left out of the walk; false when it is skipped.
+bool follow_saved_line(NODE* c, PHASE* cp) {
+    if (resume_requested != 0xff) return true;
+    const int d = cp->depth;
+    const MOVE& s = last_line_moves[d];
+    const MOVE& m = cp->move;
+    if (m.pc != s.pc || m.eff_pc != s.eff_pc || m.from != s.from || m.to != s.to || m.reloc != s.reloc ||
+        m.via != s.via || m.via_reloc != s.via_reloc || ((m.flag ^ s.flag) & MV_PROMOTE))
+        return false;
+    cp->move.flag = s.flag;
+    c->move.flag = s.flag;
+    --phase_count;
+    if (last_line_moves[d + 1].pc == 0xff) {
+        --phase_count;
+        resume_requested = 0;
+    }
+    return true;
+}
+
+inline bool outside_given_moves(const PHASE* cp) {
+    return given_moves_count != 0 && cp->depth <= given_moves_count && !match_move_pattern(cp);
+}
+
+// Walks child c with walker at a shortened move count: the position is tested as
+// the last of the line.
+void run_short_search(NODE* c, int limit, Walker walker) {
+    full_move_limit = move_limit;
+    const uint16_t saved_trace = trace_level;
+    move_limit = static_cast<uint16_t>(limit);
+    short_search_flag = 0xff;
+    trace_level = 0;
+    walker(c);
+    move_limit = full_move_limit;
+    trace_level = saved_trace;
+    short_search_flag = 0;
+    full_move_limit = 0;
+}
+
+// ---- goal tests ----
+
+inline bool stip_is(uint32_t goal) {
+    return stip_flags == goal || stip_flags == (goal | STIP_FHR) || stip_flags == (goal | STIP_HR);
+}
+
+bool defender_mated(PHASE* php) {
+    return (php->chk & CHK_YO_CHECKED) && dispatch.op_is_yo_mated(php) && test_goal(php) == 1;
+}
+bool defender_stalemated(PHASE* php) {
+    return !(php->chk & CHK_YO_CHECKED) && dispatch.op_is_yo_stalemated(php) && test_goal(php) == 1;
+}
+bool attacker_mated(PHASE* php) {
+    return (php->chk & CHK_HI_CHECKED) && dispatch.op_is_hi_mated(php) && test_goal(php) == 1;
+}
+bool attacker_stalemated(PHASE* php) {
+    return !(php->chk & CHK_HI_CHECKED) && dispatch.op_is_hi_stalemated(php) && test_goal(php) == 1;
+}
+
+// walk_yo_help at ply N: the attacker has made the last move.
+int help_terminal(PHASE* php) {
+    const uint32_t s = stip_flags;
+    if (stip_is(STIP_HELPMATE) || s == (STIP_HELPMATE | STIP_YSHR) || s == STIP_SH || s == STIP_SER) {
+        if (php->chk & CHK_YO_CHECKED) {
+            if (!defender_mated(php)) return 0;
+            report_goal(php);
+            return 1;
+        }
+        return (fcond_flags & FC_REPUBLICAN) ? test_republican_yo_goal(php) : 0;
+    }
+    if (stip_is(STIP_HELPSTALE) || s == (STIP_HELPSTALE | STIP_YSHR) || s == STIP_SH_STALE || s == STIP_SER_STALE) {
+        if (php->chk & CHK_YO_CHECKED) return 0;
+        if (fcond_flags & FC_REPUBLICAN) return test_republican_yo_goal(php);
+        if (!defender_stalemated(php)) return 0;
+        report_goal(php);
+        return 1;
+    }
+    if (s == STIP_HELPREP_YO && board_equals_root(php)) report_goal(php);
+    return 0;
+}
+
+// walk_hi_helpself at ply N: the defender has made the last move.
+int helpself_terminal(PHASE* php) {
+    const uint32_t s = stip_flags;
+    if (stip_is(STIP_HELPSELFMATE) || s == STIP_SS || s == STIP_SHS) {
+        if (php->chk & CHK_HI_CHECKED) {
+            if (!attacker_mated(php)) return 0;
+            report_goal(php);
+            return 1;
+        }
+        return (fcond_flags & FC_REPUBLICAN) ? test_republican_hi_goal(php) : 0;
+    }
+    if (stip_is(STIP_HELPSELFSTALE) || s == STIP_SS_STALE || s == STIP_SHS_STALE) {
+        if (php->chk & CHK_HI_CHECKED) return 0;
+        if (fcond_flags & FC_REPUBLICAN) return test_republican_hi_goal(php);
+        if (!attacker_stalemated(php)) return 0;
+        report_goal(php);
+        return 1;
+    }
+    if (s == STIP_HELPREP && board_equals_root(php)) report_goal(php);
+    return 0;
+}
+
+// The defender to move has no move left before ply N.
+int help_no_move(PHASE* php) {
+    if (!(stip_flags & STIP_HELPMATE) || !defender_mated(php)) return 0;
+    report_goal(php);
+    return 1;
+}
+
+// The attacker to move has no move left before ply N.
+int helpself_no_move(PHASE* php) {
+    bool goal = false;
+    if (stip_is(STIP_HELPSELFSTALE)) goal = attacker_stalemated(php);
+    else if (stip_is(STIP_HELPSELFMATE)) goal = attacker_mated(php);
+    if (!goal) return 0;
+    report_goal(php);
+    return 1;
+}
+
+// Republican: the royal of side S is placed by the opponent where it is mated.
+template <Side S>
+int test_republican_goal(PHASE* x) {
+    using T = SideTraits<S>;
+    const uint32_t mate_goal = S == Side::Yo ? STIP_HELPMATE : STIP_HELPSELFMATE;
+    const uint32_t stale_goal = S == Side::Yo ? STIP_HELPSTALE : STIP_HELPSELFSTALE;
+    const uint8_t saved_chk = x->chk;
+    int found = 0;
+    for (int sq = 0; sq < BOARD_SIZE && !limit_reached(); ++sq) {
+        if (x->board[sq] != 0) continue;
+        x->board[sq] = x->eff_board[sq] = static_cast<uint8_t>(T::own_bit | PC_OU);
+        T::royal(x) = static_cast<uint8_t>(sq);
+        dispatch.op_analyze_position(x);
+        const uint8_t chk = x->chk;
+        bool goal = false;
+        if ((stip_flags & mate_goal) && (chk & T::checked_bit) && !(chk & T::enemy_checked_bit)) {
+            const int mated = S == Side::Yo ? dispatch.op_is_yo_mated(x) : dispatch.op_is_hi_mated(x);
+            goal = mated && test_goal(x) == 1;
+        }
+        if ((stip_flags & stale_goal) && !(chk & (CHK_HI_CHECKED | CHK_YO_CHECKED))) {
+            const int stalemated = S == Side::Yo ? dispatch.op_is_yo_stalemated(x) : dispatch.op_is_hi_stalemated(x);
+            goal = goal || (stalemated && test_goal(x) == 1);
+        }
+        if (goal) {
+            report_goal(x);
+            found = 1;
+        }
+        x->board[sq] = x->eff_board[sq] = 0;
+        x->chk = saved_chk;
+        T::royal(x) = NOP;
+    }
+    return found;
+}
+
+template <Side S>
+int scan_republican_children(NODE* ndp) {
+    int found = 0;
+    for (NODE* c = node_at(ndp->next); c && !limit_reached(); c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        put_on_line(cp);
+        found |= test_republican_goal<S>(cp);
+    }
+    return found;
+}
+
+// ---- node steps shared by the help walkers ----
+
+// Early goals of walk_hi_help: a child that already mates or stalemates.
+bool hi_early_goals(NODE* ndp) {
+    if (fcond_flags & FC_REPUBLICAN) return scan_republican_yo_children(ndp) == 1;
+    const bool free = free_checks();
+    if (!free && !(stip_flags & STIP_HELPSTALE)) return false;
+    bool found = false;
+    for (NODE* c = node_at(ndp->next); c && !limit_reached(); c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        const bool check = (cp->chk & CHK_YO_CHECKED) != 0;
+        int r = 0;
+        if (check && free && (stip_flags & STIP_HELPMATE)) {
+            put_on_line(cp);
+            r = dispatch.op_is_yo_mated(cp);
+        } else if (!check && (stip_flags & STIP_HELPSTALE)) {
+            put_on_line(cp);
+            r = dispatch.op_is_yo_stalemated(cp);
+        }
+        if (r > 0 && test_goal(cp) == 1) {
+            report_goal(cp);
+            found = true;
+        }
+    }
+    return found;
+}
+
+// Early goals of walk_yo_helpself: a child that already mates or stalemates the attacker.
+bool yo_early_goals(NODE* ndp) {
+    if (fcond_flags & FC_REPUBLICAN) {
+        if (!(stip_flags & (STIP_HELPSELFMATE | STIP_HELPSELFSTALE))) return false;
+        return scan_republican_hi_children(ndp) == 1;
+    }
+    if (!free_checks()) return false;
+    bool found = false;
+    for (NODE* c = node_at(ndp->next); c && !limit_reached(); c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        const bool check = (cp->chk & CHK_HI_CHECKED) != 0;
+        int r = 0;
+        if (check && (stip_flags & STIP_HELPSELFMATE)) {
+            put_on_line(cp);
+            r = dispatch.op_is_hi_mated(cp);
+        } else if (!check && (stip_flags & STIP_HELPSELFSTALE)) {
+            put_on_line(cp);
+            r = dispatch.op_is_hi_stalemated(cp);
+        }
+        if (r > 0 && test_goal(cp) == 1) {
+            report_goal(cp);
+            found = true;
+        }
+    }
+    return found;
+}
+
+// ヘルプセルフ in walk_hi_help: the goal counts only when every attacker move
+// reaches it; then each of them is a solution.
+void hi_helpself_step(NODE* ndp, PHASE* php) {
+    free_walked_children<Side::Hi>(ndp, php);
+    generate_hi(ndp, php, true);
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        if ((cp->move.flag & MV_OTHER_SIDE) == 0) hash_hi_move(php, cp);
+        else hash_yo_move(php, cp);
+    }
+    bool all = true;
+    for (NODE* c = node_at(ndp->next); c && all; c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        put_on_line(cp);
+        all = test_help_goal(cp) != 0;
+    }
+    if (all) {
+        fcond_flags &= ~FC_HELPSELF;
+        for (NODE* c = node_at(ndp->next); c && !limit_reached(); c = node_at(c->sibling)) {
+            PHASE* cp = position_of(c);
+            put_on_line(cp);
+            test_help_goal(cp);
+        }
+        fcond_flags |= FC_HELPSELF;
+    }
+    free_fresh_children(ndp, php);
+}
+
+// ヘルプセルフ in walk_yo_helpself: every defender reply reaches the goal.
+void yo_helpself_step(NODE* ndp) {
+    fcond_flags &= ~FC_HELPSELF;
+    for (NODE* c = node_at(ndp->next); c && !limit_reached(); c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        put_on_line(cp);
+        test_helpself_goal(cp);
+    }
+    fcond_flags |= FC_HELPSELF;
+}
+
+int solve_root(NODE* root, Walker walker, Walker sweep) {
+    run_phase = 2;
+    root->phase = phase_index(phase_stack[0]);
+    if (node_stack != nullptr) node_stack[root->depth] = root;
+    if (search_opts & SO_WFS) {
+        sweep(root);
+    } else {
+        phase_stack[root->depth + 1] = nullptr;
+        walker(root);
+    }
+    run_phase = 0;
+    return 0;
+}
+
+}  // namespace
+
+void generate_hi_moves(NODE* ndp, PHASE* php, bool all) {
+    php->child_count = 0;
+    ndp->next = 0;
+    if (all) non_check_flag = 0xff;
+    dispatch.op_gen_hi_moves(ndp, php);
+    non_check_flag = 0;
+}
+
+void generate_yo_checking_moves(NODE* ndp, PHASE* php) {
+    auto saved_move = dispatch.op_add_yo_move;
+    auto saved_drop = dispatch.op_add_yo_drop;
+    dispatch.op_add_yo_move = dispatch.op_add_yo_checking_move;
+    dispatch.op_add_yo_drop = dispatch.op_add_yo_checking_drop;
+    php->child_count = 0;
+    ndp->next = 0;
+    dispatch.op_gen_yo_moves(ndp, php);
+    dispatch.op_add_yo_move = saved_move;
+    dispatch.op_add_yo_drop = saved_drop;
+}
+
+// ---- roots ----
+
+int solve_hi_help(NODE* root) { return solve_root(root, walk_hi_help, sweep_hi_help); }
+int solve_yo_help(NODE* root) { return solve_root(root, walk_yo_help, sweep_yo_help); }
+int solve_hi_helpself(NODE* root) { return solve_root(root, walk_hi_helpself, sweep_hi_helpself); }
+int solve_yo_helpself(NODE* root) { return solve_root(root, walk_yo_helpself, sweep_yo_helpself); }
+int solve_yo_series(NODE* root) { return solve_root(root, walk_yo_series, sweep_yo_series); }
+int solve_hi_series(NODE* root) { return solve_root(root, walk_hi_series, sweep_hi_series); }
+int solve_hi_series_self(NODE* root) { return solve_root(root, walk_hi_series_self, sweep_hi_series_self); }
+
+// ---- walkers ----
+
+int walk_hi_help(NODE* ndp) {
+    const int ply = ndp->depth, n = move_limit;
+    if (limit_reached() || ply >= n) return 0;
+    PHASE* php = position_of(ndp);
+    if (enter_node(php, ply, true, true)) return 0;
+
+    const bool stale = (stip_flags & (STIP_HELPSTALE | STIP_HELPSELFSTALE)) != 0;
+    if (!stale && php->yo_ou_pos == NOP && !(fcond_flags & FC_REPUBLICAN) && !free_checks()) return 0;
+    if (stale || (ply >= n - 1 && (stip_flags & STIP_SH_STALE))) {
+        // A stalemating last move gives no check.
+        generate_hi(ndp, php, true);
+    } else if (ply >= n - 1) {
+        if (drop_mate_rule() && !capture_filters()) generate_final(ndp, php, dispatch.op_gen_hi_final_drops);
+        else generate_hi(ndp, php, (fcond_flags & FC_REPUBLICAN) || (scond_flags & SC_CHECK_OPTIONAL));
+    } else {
+        generate_hi(ndp, php, (fcond_flags & FC_REPUBLICAN) || free_checks());
+    }
+    take_children<Side::Hi>(ndp, php);
+    filter_hi_conditions(ndp, php);
+
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        PHASE* cp = position_of(c);
+        if (filter_hi_help_child(php, cp) != 0) {
+            remove_child(c, ndp, php);
+        } else if (smoke_drops(cp, BB_YO, 1)) {
+            drop_entered_child<Side::Hi>(c, ndp, php);
+        } else if ((hint_flags & HINT_HHPC) && hand_total(cp->hi_hand) > moves_left(cp->depth)) {
+            ++hhpc_fail_count;
+            drop_entered_child<Side::Hi>(c, ndp, php);
+        }
+        c = following;
+    }
+
+    const bool early = ply < n - 1 && hi_early_goals(ndp);
+    int m = 1;
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        const int d = c->depth;
+        const bool check = (cp->chk & CHK_YO_CHECKED) != 0;
+        put_on_line(cp);
+        if (!follow_saved_line(c, cp)) continue;
+        if ((stip_flags & STIP_HELPSTALE) && !check && !free_checks() && d < n) continue;
+        if ((scond_flags & SC_NON_CHECK) && check && d < n) continue;
+        if (cp->move.flag & MV_SOLVED) continue;
+        if (outside_given_moves(cp)) continue;
+        if (walk_yo_help(c) == 0) m = 0;
+    }
+
+    if ((fcond_flags & FC_HELPSELF) && (m == 1 || early)) hi_helpself_step(ndp, php);
+    free_walked_children<Side::Hi>(ndp, php);
+    if (short_search_flag != 0xff) record_yo_escape(php);
+    return 0;
+}
+
+int walk_yo_help(NODE* ndp) {
+    const int ply = ndp->depth, n = move_limit;
+    if (limit_reached() || ply > n) return 0;
+    PHASE* php = position_of(ndp);
+    if (enter_node(php, ply, true, false)) return 0;
+    if (ply == n) return help_terminal(php);
+
+    if (ply >= 1 && (stip_flags & STIP_HELPREP_YO) && keys_equal_root(php)) {
+        report_goal(php);
+        return 0;
+    }
+    if (dsqc_cuts(php, ply)) return 0;
+    generate_yo(ndp, php);
+    take_children<Side::Yo>(ndp, php);
+    filter_yo_conditions(ndp, php);
+
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        PHASE* cp = position_of(c);
+        if (filter_yo_help_child(php, cp) != 0) {
+            remove_child(c, ndp, php);
+        } else if (smoke_drops(cp, BB_HI, 2)) {
+            drop_entered_child<Side::Yo>(c, ndp, php);
+        } else if ((hint_flags & HINT_YHPC) && hand_total(cp->yo_hand) > moves_left(cp->depth)) {
+            ++yhpc_cut_count;
+            drop_entered_child<Side::Yo>(c, ndp, php);
+        }
+        c = following;
+    }
+
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        put_on_line(cp);
+        if (!follow_saved_line(c, cp)) continue;
+        if ((scond_flags & SC_NON_CHECK) && (cp->chk & CHK_HI_CHECKED) && c->depth < n) continue;
+        if (outside_given_moves(cp)) continue;
+        walk_hi_help(c);
+    }
+
+    if (php->child_count == 0) return help_no_move(php);
+    free_walked_children<Side::Yo>(ndp, php);
+    record_hi_escape(php);
+    return 0;
+}
+
+int walk_hi_helpself(NODE* ndp) {
+    const int ply = ndp->depth, n = move_limit;
+    if (limit_reached() || ply > n) return 0;
+    PHASE* php = position_of(ndp);
+    if (enter_node(php, ply, true, false)) return 0;
+    if (ply == n) return helpself_terminal(php);
+
+    if (ply >= 1 && (stip_flags & STIP_HELPREP) && keys_equal_root(php)) {
+        report_goal(php);
+        return 0;
+    }
+    if (dsqc_cuts(php, ply)) return 0;
+    if (php->yo_ou_pos == NOP && !free_checks()) return 0;
+    generate_hi(ndp, php, free_checks());
+    take_children<Side::Hi>(ndp, php);
+    filter_hi_conditions(ndp, php);
+
+    const bool hmpc = (hint_flags & HINT_HMPC) && dispatch.op_count_hi_mobile != nullptr;
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        PHASE* cp = position_of(c);
+        const int d = c->depth;
+        if (filter_hi_helpself_child(php, cp) != 0) {
+            remove_child(c, ndp, php);
+        } else if (smoke_drops(cp, BB_YO, 2)) {
+            drop_entered_child<Side::Hi>(c, ndp, php);
+        } else if (hmpc && in_window(hmpc_window, d) && dispatch.op_count_hi_mobile(cp) >= hmpc_margin + (n - d)) {
+            ++hmpc_fail_count;
+            drop_entered_child<Side::Hi>(c, ndp, php);
+        } else if ((hint_flags & HINT_HPPA) && cp->move.from != NOP) {
+            drop_entered_child<Side::Hi>(c, ndp, php);
+        }
+        c = following;
+    }
+
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        put_on_line(cp);
+        if (!follow_saved_line(c, cp)) continue;
+        if ((scond_flags & SC_NON_CHECK) && (cp->chk & CHK_YO_CHECKED) && c->depth < n) continue;
+        if (outside_given_moves(cp)) continue;
+        walk_yo_helpself(c);
+    }
+
+    if (php->child_count == 0) return helpself_no_move(php);
+    free_walked_children<Side::Hi>(ndp, php);
+    record_yo_escape(php);
+    return 0;
+}
+
+int walk_yo_helpself(NODE* ndp) {
+    const int ply = ndp->depth, n = move_limit;
+    if (limit_reached() || ply >= n) return 0;
+    PHASE* php = position_of(ndp);
+    if (enter_node(php, ply, true, true)) return 0;
+
+    if (ply >= n - 1)
+        generate_yo_last(ndp, php, (stip_flags & STIP_HELPSELFMATE) && !(fcond_flags & FC_HELPSELF));
+    else
+        generate_yo(ndp, php);
+    take_children<Side::Yo>(ndp, php);
+    filter_yo_conditions(ndp, php);
+
+    const bool hmpc2 = (hint_flags & HINT_HMPC2) && dispatch.op_count_hi_mobile != nullptr;
+    bool capture_seen = false;
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        PHASE* cp = position_of(c);
+        const int d = c->depth;
+        if (filter_yo_helpself_child(php, cp) != 0) {
+            remove_child(c, ndp, php);
+            c = following;
+            continue;
+        }
+        if (smoke_drops(cp, BB_HI, 1)) {
+            drop_entered_child<Side::Yo>(c, ndp, php);
+            c = following;
+            continue;
+        }
+        if (cp->move.cap != NO_PIECE) capture_seen = true;
+        bool drop = false;
+        if (hmpc2 && in_window(hmpc2_window, d) && dispatch.op_count_hi_mobile(cp) > moves_left(d) + hmpc2_margin) {
+            ++hmpc2_fail_count;
+            drop = true;
+        } else if ((hint_flags & HINT_HPC) && in_window(hpc_window, d) && hi_pieces_of(cp) > moves_left(d) + hpc_margin) {
+            ++hpc_fail_count;
+            drop = true;
+        } else if ((hint_flags & HINT_YMSPA) && d >= 2 && !(cp->move.flag & MV_SAME)) {
+            drop = true;
+        } else if ((hint_flags & HINT_YCPA) && cp->move.cap == NO_PIECE) {
+            drop = true;
+        }
+        if (drop) drop_entered_child<Side::Yo>(c, ndp, php);
+        c = following;
+    }
+    if ((hint_flags & HINT_YWCPA) && capture_seen) {
+        for (NODE* c = node_at(ndp->next); c;) {
+            NODE* following = node_at(c->sibling);
+            if (position_of(c)->move.cap == NO_PIECE) drop_entered_child<Side::Yo>(c, ndp, php);
+            c = following;
+        }
+    }
+
+    const bool early = ply < n - 1 && yo_early_goals(ndp);
+    int m = 1;
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        put_on_line(cp);
+        if (!follow_saved_line(c, cp)) continue;
+        if ((scond_flags & SC_NON_CHECK) && (cp->chk & CHK_HI_CHECKED) && c->depth < n) continue;
+        if (cp->move.flag & MV_SOLVED) continue;
+        if (outside_given_moves(cp)) continue;
+        if (walk_hi_helpself(c) == 0) m = 0;
+    }
+
+    if ((fcond_flags & FC_HELPSELF) && (m == 1 || early)) yo_helpself_step(ndp);
+    free_walked_children<Side::Yo>(ndp, php);
+    if (short_search_flag != 0xff) record_hi_escape(php);
+    return 0;
+}
+
+int walk_hi_series(NODE* ndp) {
+    const int ply = ndp->depth, n = move_limit;
+    if (limit_reached() || ply > n) return 0;
+    PHASE* php = position_of(ndp);
+    if (enter_node(php, ply, false, false)) return 0;
+
+    generate_hi(ndp, php, ply < n - 1 || (stip_flags & STIP_SER_STALE));
+    take_children<Side::Hi>(ndp, php);
+    filter_hi_conditions(ndp, php);
+
+    int yo_mobile = -1;  // of the node's own position, counted once
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        PHASE* cp = position_of(c);
+        if (filter_hi_helpself_child(php, cp) != 0) {
+            remove_child(c, ndp, php);
+            c = following;
+            continue;
+        }
+        bool drop = false;
+        if (hint_flags & HINT_YMPC2) {
+            if (yo_mobile < 0) yo_mobile = count_yo_mobile(php);
+            if (yo_mobile > ympc2_margin + (n - ply)) {
+                ++ympc2_fail_count;
+                drop = true;
+            }
+        }
+        if (!drop && (hint_flags & HINT_HCPA) && (hcpa_min_ply == 0 || ply >= hcpa_min_ply) &&
+            cp->move.cap == NO_PIECE)
+            drop = true;
+        if (drop) drop_entered_child<Side::Hi>(c, ndp, php);
+        c = following;
+    }
+    filter_hi_conditions(ndp, php);
+
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        const int d = c->depth;
+        put_on_line(cp);
+        if (!follow_saved_line(c, cp)) continue;
+        if (outside_given_moves(cp)) continue;
+        if (d >= n) {
+            walk_yo_help(c);
+        } else if (!(cp->chk & CHK_YO_CHECKED)) {
+            walk_hi_series(c);
+        } else if (!(hint_flags & HINT_NSMT)) {
+            // A check ends the series: it counts only if it mates at once.
+            run_short_search(c, d, walk_yo_help);
+        }
+    }
+
+    free_walked_children<Side::Hi>(ndp, php);
+    record_hi_escape(php);
+    return 0;
+}
+
+int walk_hi_series_self(NODE* ndp) {
+    const int ply = ndp->depth, n = move_limit;
+    if (limit_reached() || ply > n) return 0;
+    PHASE* php = position_of(ndp);
+    if (enter_node(php, ply, false, false)) return 0;
+
+    generate_hi(ndp, php, true);
+    take_children<Side::Hi>(ndp, php);
+    filter_hi_conditions(ndp, php);
+
+    const bool hmpc2 = (hint_flags & HINT_HMPC2) && dispatch.op_count_hi_mobile != nullptr;
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        PHASE* cp = position_of(c);
+        if (filter_hi_helpself_child(php, cp) != 0) {
+            remove_child(c, ndp, php);
+        } else if (hmpc2 && dispatch.op_count_hi_mobile(cp) > hmpc2_margin + (n - c->depth)) {
+            ++hmpc2_fail_count;
+            drop_entered_child<Side::Hi>(c, ndp, php);
+        }
+        c = following;
+    }
+
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        const int d = c->depth;
+        put_on_line(cp);
+        if (!follow_saved_line(c, cp)) continue;
+        if (outside_given_moves(cp)) continue;
+        if (d >= n - 1) {
+            walk_yo_series_self(c);
+        } else if (!(cp->chk & CHK_YO_CHECKED)) {
+            walk_hi_series_self(c);
+        } else if (!(hint_flags & HINT_NSMT)) {
+            run_short_search(c, d + 1, walk_yo_series_self);
+        }
+    }
+
+    free_walked_children<Side::Hi>(ndp, php);
+    record_hi_escape(php);
+    return 0;
+}
+
+int walk_yo_series_self(NODE* ndp) {
+    const int ply = ndp->depth, n = move_limit;
+    if (limit_reached() || ply >= n) return 0;
+    PHASE* php = position_of(ndp);
+    if (enter_node(php, ply, false, true)) return 0;
+
+    // SS#: the defender is forced and may answer with any move; SHS#: it helps.
+    generate_yo_last(ndp, php, (stip_flags & STIP_SHS) != 0);
+    take_children<Side::Yo>(ndp, php);
+    filter_yo_conditions(ndp, php);
+
+    const bool forced = (stip_flags & (STIP_SS | STIP_SS_STALE)) != 0;
+    const bool helped = (stip_flags & (STIP_SHS | STIP_SHS_STALE)) != 0;
+    int r = -1;
+    for (NODE* c = node_at(ndp->next); c && !limit_reached(); c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        put_on_line(cp);
+        if (!follow_saved_line(c, cp)) continue;
+        r = test_series_self_goal(cp);
+        if (r == 0 && helped) report_goal(cp);
+        if (r == -1 && forced) break;
+    }
+    if (forced && r == 0) {
+        for (NODE* c = node_at(ndp->next); c && !limit_reached(); c = node_at(c->sibling)) report_goal(position_of(c));
+    }
+
+    free_walked_children<Side::Yo>(ndp, php);
+    return 0;
+}
+
+int walk_yo_series(NODE* ndp) {
+    const int ply = ndp->depth, n = move_limit;
+    if (limit_reached() || ply > n) return 0;
+    PHASE* php = position_of(ndp);
+    if (enter_node(php, ply, false, false)) return 0;
+
+    generate_yo(ndp, php);
+    take_children<Side::Yo>(ndp, php);
+    filter_yo_conditions(ndp, php);
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        if (filter_yo_help_child(php, position_of(c)) != 0) remove_child(c, ndp, php);
+        c = following;
+    }
+
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        const int d = c->depth;
+        put_on_line(cp);
+        if (!follow_saved_line(c, cp)) continue;
+        if (outside_given_moves(cp)) continue;
+        if (d >= n - 1) {
+            walk_hi_help(c);
+            continue;
+        }
+        if (!(hint_flags & HINT_NSMT)) {
+            // Can the attacker reach the goal at once from here?
+            const int before = solution_count;
+            run_short_search(c, d + 1, walk_hi_help);
+            if (solution_count != before) continue;
+            put_on_line(cp);
+        }
+        if (cp->chk & CHK_HI_CHECKED) continue;
+        walk_yo_series(c);
+    }
+
+    free_walked_children<Side::Yo>(ndp, php);
+    record_yo_escape(php);
+    return 0;
+}
+
+// ---- child filters ----
+
+int filter_hi_help_child(PHASE* parent, PHASE* x) {
+    (void)parent;
+    const int d = x->depth, n = move_limit;
+    // The mate must come from a drop of a drop-mate kind at ply N.
+    if (d == n - 2 && drop_mate_rule() && !holds_dropmate_kind(x->hi_hand) &&
+        !(x->move.from == NOP && is_dropmate_kind(x->move.pc)))
+        return -1;
+    if ((scond_flags & SC_DROP_MATE) && (x->chk & CHK_YO_CHECKED) && !is_restricted_drop(x->move)) {
+        put_on_line(x);
+        if (dispatch.op_is_yo_mated(x)) return -1;
+    }
+    if ((scond_flags & SC_NO_LEFTOVER) && hand_total(x->hi_hand) > moves_left(d)) return -1;
+    if (root_out_of_reach(x)) return -1;
+    if ((search_opts & (SO_MHE_STORE | SO_YAS)) && !(search_opts & SO_HAS) && d <= n && find_hi_position(x) == 1 &&
+        !(scond_flags & SC_EXACT))
+        return -1;
+    return 0;
+}
+
+int filter_yo_help_child(PHASE* parent, PHASE* x) {
+    (void)parent;
+    const int d = x->depth;
+    if ((scond_flags & SC_DROP_MATE) && (x->chk & CHK_HI_CHECKED) && !is_restricted_drop(x->move)) {
+        put_on_line(x);
+        if (dispatch.op_is_hi_mated(x)) return -1;
+    }
+    if (root_out_of_reach(x)) return -1;
+    if (d < move_limit && (search_opts & SO_MYE_STORE) && find_yo_position(x) == 1 && !(scond_flags & SC_EXACT))
+        return -1;
+    return 0;
+}
+
+int filter_hi_helpself_child(PHASE* parent, PHASE* x) {
+    (void)parent;
+    const int d = x->depth, n = move_limit;
+    if ((scond_flags & SC_DROP_MATE) && (x->chk & CHK_YO_CHECKED) && !is_restricted_drop(x->move)) {
+        put_on_line(x);
+        if (dispatch.op_is_yo_mated(x)) return -1;
+    }
+    if ((scond_flags & SC_NO_LEFTOVER) && hand_total(x->hi_hand) > moves_left(d)) return -1;
+    if (root_out_of_reach(x)) return -1;
+    if ((hint_flags & HINT_HRPA) && (d == n - 3 || d == n - 5) && hi_royal_unreachable(x)) return -1;
+    if (d < n && (search_opts & SO_MHE_STORE) && find_hi_position(x) == 1 && !(scond_flags & SC_EXACT)) return -1;
+    return 0;
+}
+
+int filter_yo_helpself_child(PHASE* parent, PHASE* x) {
+    const int d = x->depth, n = move_limit;
+    // The mate must come from a drop at ply N, and the defender holds nothing to drop.
+    if (d == n - 2 && drop_mate_rule() && !holds_dropmate_kind(parent->yo_hand)) {
+        if (x->move.from == NOP && is_dropmate_kind(x->move.pc) && (x->chk & CHK_HI_CHECKED)) {
+            put_on_line(x);
+            if (dispatch.op_is_hi_mated(x) && test_goal(x) == 1) report_mate_found(x);
+        }
+        return -1;
+    }
+    if ((scond_flags & SC_DROP_MATE) && (x->chk & CHK_HI_CHECKED) && !is_restricted_drop(x->move)) {
+        put_on_line(x);
+        if (dispatch.op_is_hi_mated(x)) return -1;
+    }
+    if (root_out_of_reach(x)) return -1;
+    if ((search_opts & (SO_MYE_STORE | SO_HAS)) && !(search_opts & SO_YAS) && d <= n && find_yo_position(x) == 1 &&
+        !(scond_flags & SC_EXACT))
+        return -1;
+    return 0;
+}
+
+int hi_royal_unreachable(const PHASE* x) {
+    if (x->hi_ou_pos != NOP) return 0;
+    for (int sq = 0; sq < BOARD_SIZE; ++sq) {
+        const uint8_t b = x->board[sq];
+        const int pc = b & BB_PC;
+        if (!(b & BB_HI) || !(attr_of(pc) & B_PA_PROMOTABLE)) continue;
+        if (attr_of(promoted_code(static_cast<uint8_t>(pc))) & B_PA_ROYAL) return 0;
+    }
+    const bool last_chance = x->depth == move_limit - 5;
+    for (const uint8_t* p = hand_print_order; *p != 0xff; ++p) {
+        if (*p >= HAND_SIZE || x->hi_hand[*p] <= 0) continue;
+        const uint32_t a = attr_of(*p);
+        if (a & B_PA_ROYAL) return 0;
+        if (last_chance && (a & B_PA_PROMOTABLE) && (attr_of(promoted_code(*p)) & B_PA_ROYAL)) return 0;
+    }
+    return 1;
+}
+
+void filter_yo_abstinent(NODE* ndp, PHASE* php) { prune_yo_abstinent(ndp, php); }
+void filter_yo_greedy(NODE* ndp, PHASE* php) { prune_yo_greedy(ndp, php); }
+void filter_yo_maxi(NODE* ndp, PHASE* php) { prune_yo_maxi(ndp, php); }
+void filter_yo_mini(NODE* ndp, PHASE* php) { prune_yo_mini(ndp, php); }
+
+// ---- goal tests ----
+
+int test_help_goal(PHASE* x) {
+    reanalyze(x);
+    bool goal = false;
+    if (stip_flags == STIP_HELPSTALE) goal = defender_stalemated(x);
+    else if (stip_flags == STIP_HELPMATE) goal = defender_mated(x);
+    if (!goal) return 0;
+    report_goal(x);
+    return 1;
+}
+
+int test_helpself_goal(PHASE* x) {
+    reanalyze(x);
+    bool goal = false;
+    if (stip_flags == STIP_HELPSELFSTALE) goal = attacker_stalemated(x);
+    else if (stip_flags == STIP_HELPSELFMATE) goal = attacker_mated(x);
+    if (!goal) return 0;
+    report_goal(x);
+    return 1;
+}
+
+int test_series_self_goal(PHASE* x) {
+    count_visit();
+    if (trace_level >= 1) print_trace_line(x);
+    reanalyze(x);
+    bool goal = false;
+    if (stip_flags == STIP_SHS_STALE || stip_flags == STIP_SS_STALE) goal = attacker_stalemated(x);
+    else if (stip_flags == STIP_SHS || stip_flags == STIP_SS) goal = attacker_mated(x);
+    return goal ? 0 : -1;
+}
+
+int test_republican_yo_goal(PHASE* php) { return test_republican_goal<Side::Yo>(php); }
+int test_republican_hi_goal(PHASE* php) { return test_republican_goal<Side::Hi>(php); }
+int scan_republican_yo_children(NODE* ndp) { return scan_republican_children<Side::Yo>(ndp); }
+int scan_republican_hi_children(NODE* ndp) { return scan_republican_children<Side::Hi>(ndp); }

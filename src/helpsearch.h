@@ -1,0 +1,55 @@
+// Exhaustive depth-first search of the helpmate, help-selfmate, help-repetition
+// and series families: the roots, the walkers, their child filters and goal tests.
+#pragma once
+
+#include "zorp.h"
+
+// Roots chosen by the search driver; each returns 0, the solutions having been
+// reported on the way.
+int solve_hi_help(NODE* root);
+int solve_yo_help(NODE* root);
+int solve_hi_helpself(NODE* root);
+int solve_yo_helpself(NODE* root);
+int solve_yo_series(NODE* root);
+int solve_hi_series(NODE* root);
+int solve_hi_series_self(NODE* root);
+
+// Walkers: a node whose phase is the position to move from. walk_yo_help and
+// walk_hi_helpself return 1 when the node itself met the goal, the others 0.
+int walk_hi_help(NODE* ndp);
+int walk_yo_help(NODE* ndp);
+int walk_hi_helpself(NODE* ndp);
+int walk_yo_helpself(NODE* ndp);
+int walk_hi_series(NODE* ndp);
+int walk_hi_series_self(NODE* ndp);
+int walk_yo_series_self(NODE* ndp);
+int walk_yo_series(NODE* ndp);
+
+// Child filters (parent position, child position): 0 keep, -1 reject.
+int filter_hi_help_child(PHASE* parent, PHASE* child);
+int filter_hi_helpself_child(PHASE* parent, PHASE* child);
+int filter_yo_help_child(PHASE* parent, PHASE* child);
+int filter_yo_helpself_child(PHASE* parent, PHASE* child);
+
+// Condition filters of defender children.
+void filter_yo_abstinent(NODE* ndp, PHASE* php);
+void filter_yo_greedy(NODE* ndp, PHASE* php);
+void filter_yo_maxi(NODE* ndp, PHASE* php);
+void filter_yo_mini(NODE* ndp, PHASE* php);
+
+// Goal tests.
+int test_help_goal(PHASE* php);         // 1 goal (reported unless help-self), 0
+int test_helpself_goal(PHASE* php);     // 1 goal (reported unless help-self), 0
+int test_series_self_goal(PHASE* php);  // 0 goal, -1 not
+// Royal placements of the Republican condition: 1 when one was reported.
+int test_republican_yo_goal(PHASE* php);
+int test_republican_hi_goal(PHASE* php);
+int scan_republican_yo_children(NODE* ndp);
+int scan_republican_hi_children(NODE* ndp);
+// 1 when the attacker can no longer have a royal in time (HRPA hint).
+int hi_royal_unreachable(const PHASE* php);
+
+// Generation shared with the width-first search: the attacker's moves (all of
+// them, or only checks), the defender's with the checking adders installed.
+void generate_hi_moves(NODE* ndp, PHASE* php, bool all);
+void generate_yo_checking_moves(NODE* ndp, PHASE* php);
