@@ -46,6 +46,9 @@ public:
     using Path = std::vector<MOVE>;
 
     PHASE root{};
+    // Who made the move of each ply from the root ('h' attacker, 'y' defender)
+    // while the table is filled; beyond it the side to move decides (series).
+    std::string sides;
 
     FakeGame() {
         init_phase_template();
@@ -58,6 +61,7 @@ public:
 
     void clear() {
         table.clear();
+        sides.clear();
         root = phase_template;
         current = this;
     }
@@ -69,9 +73,11 @@ public:
     // The position reached from the root by path.
     PHASE after(const Path& path) const {
         PHASE cur = root;
-        for (const MOVE& m : path) {
+        for (size_t i = 0; i < path.size(); ++i) {
+            const MOVE& m = path[i];
             PHASE next;
-            if (cur.phase_flags & PF_YO_TO_MOVE) apply_yo_move_board(&cur, &m, &next);
+            bool by_defender = i < sides.size() ? sides[i] == 'y' : (cur.phase_flags & PF_YO_TO_MOVE) != 0;
+            if (by_defender) apply_yo_move_board(&cur, &m, &next);
             else apply_hi_move_board(&cur, &m, &next);
             cur = next;
         }

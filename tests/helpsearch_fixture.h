@@ -1,0 +1,231 @@
+// The exhaustive searches on hand-made game trees (fake_game.h) with the real
+// pieces bound, so that solutions print in real notation. The attacker's
+// generator keeps checks only unless non_check_flag is set, and the defender's
+// goes through the adder slots, as the real ones do.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fake_game.h"
+#include "helpsearch.h"
+#include "notation.h"
+#include "piece.h"
+#include "search.h"
+#include "wfs.h"
+
+extern uint8_t non_check_flag;  // the generators' switch: 0xff while attacker moves need not check
+
+inline MOVE king_move(int from_file, int from_rank, int to_file, int to_rank) {
+    return board_move(PC_OU, from_file, from_rank, to_file, to_rank);
+}
+inline MOVE gold_drop(int file, int rank) { return drop_move(PC_KI, file, rank); }
+
+constexpr uint8_t YO_CHECK = CHK_YO_CHECKED;  // the attacker gave check
+constexpr uint8_t HI_CHECK = CHK_HI_CHECKED;  // the defender gave check
+constexpr uint8_t QUIET = 0;
+
+class HelpSearchFixture : public SearchFixture {
+protected:
+    using Path = FakeGame::Path;
+    static inline int gen_calls[64];  // generations per ply of the position
+
+    void SetUp() override {
+        SearchFixture::SetUp();
+        init_pieces();
+        build_fairy_texts();
+        init_phase_template();
+        game.clear();
+        for (int pc = 0; pc < HAND_SIZE; ++pc) game.root.yo_hand[pc] = 0;
+        for (int& n : gen_calls) n = 0;
+        dispatch.op_analyze_position = analyze;
+        dispatch.op_gen_hi_moves = gen_hi;
+        dispatch.op_gen_hi_final_drops = gen_hi_drops;
+        dispatch.op_gen_yo_moves = gen_yo;
+        dispatch.op_gen_yo_final_drops = gen_yo;
+        dispatch.op_add_yo_move = dispatch.op_add_yo_drop = add_yo;
+        dispatch.op_add_yo_checking_move = dispatch.op_add_yo_checking_drop = add_yo_checking;
+        dispatch.op_count_hi_mobile = nullptr;
+        search_opts = SO_MHE_STORE | SO_MYE_STORE;
+        hint_flags = 0;
+        no_board_diagrams = 0xff;
+        short_search_flag = 0;
+        full_move_limit = 0;
+        resume_requested = 0;
+        non_check_flag = 0;
+        dropmate_kinds[0] = PC_FU;
+        dropmate_kinds[1] = dropmate_kinds[2] = 0xff;
+        hmpc_fail_count = hmpc2_fail_count = hpc_fail_count = dsqc_fail_count = hhpc_fail_count = 0;
+        yhpc_cut_count = ympc2_fail_count = 0;
+    }
+    void TearDown() override {
+        search_opts = 0;
+        hint_flags = 0;
+        no_board_diagrams = 0;
+        SearchFixture::TearDown();
+    }
+
+    void prepare_search(uint32_t stip, int n, bool defender_first = false) {
+        prepare(stip, n, defender_first);
+        analyze(phase_stack[0]);
+        free_nodes_before = count_node_lists().free;
+        free_phases_before = count_free_phases();
+    }
+
+    // What root writes on the console.
+    std::string run(int (*root)(NODE*)) {
+        std::fflush(stdout);
+        FILE* sink = std::tmpfile();
+        int saved = dup(1);
+        dup2(fileno(sink), 1);
+        root(ndp_root);
+        std::fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+        std::string text;
+        std::rewind(sink);
+        for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
+        std::fclose(sink);
+        return text;
+    }
+
+    // The printed solutions: each line with its closing text, cut after the count.
+    static std::vector<std::string> solutions(const std::string& out) {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < out.size()) {
+            size_t end = out.find('\n', start);
+            if (end == std::string::npos) end = out.size();
+            std::string line = out.substr(start, end - start);
+            size_t at = line.find("まで ");
+            if (at != std::string::npos) {
+                size_t count_end = line.find("手", at);
+                lines.push_back(line.substr(0, count_end + std::string("手").size()));
+            }
+            start = end + 1;
+        }
+        return lines;
+    }
+    // The last move and the closing text of each printed solution.
+    static std::vector<std::string> solution_ends(const std::string& out) {
+        std::vector<std::string> ends;
+        for (const std::string& line : solutions(out)) {
+            size_t at = line.find(" まで ");
+            size_t move = line.rfind(' ', at - 1);
+            ends.push_back(line.substr(move == std::string::npos ? 0 : move + 1));
+        }
+        return ends;
+    }
+
+    // Nothing of the search is left behind: no children, tables and pools as before.
+    void expect_clean() {
+        EXPECT_EQ(ndp_root->next, 0u);
+        for (uint32_t head : hi_sph) EXPECT_EQ(head, 0u);
+        for (uint32_t head : yo_sph) EXPECT_EQ(head, 0u);
+        int stored = 0;
+        for (uint32_t i = 0; i < NODE_TABLE_SIZE; ++i) stored += hi_hash[i] != 0 || yo_hash[i] != 0;
+        EXPECT_EQ(stored, 0);
+        EXPECT_EQ(count_node_lists().free, free_nodes_before);
+        EXPECT_EQ(count_free_phases(), free_phases_before);
+    }
+
+    // A move out of path's position into one with the check bits chk (and mated
+    // or stalemated); ply_only: the new position's entry holds at its ply only.
+    void add(const Path& path, const MOVE& m, uint8_t chk, bool mated = false, bool stalemated = false,
+             bool ply_only = false) {
+        game.at(path).moves.push_back(m);
+        Path longer = path;
+        longer.push_back(m);
+        FakeGame::Pos& e = game.at(longer, ply_only);
+        e.chk = chk;
+        e.mated = mated;
+        e.stalemated = stalemated;
+    }
+
+private:
+    uint32_t free_nodes_before = 0, free_phases_before = 0;
+
+    static uint32_t count_free_phases() {
+        uint32_t n = 0;
+        for (uint32_t i = phase_free; i; i = phase_at(i)->next) ++n;
+        return n;
+    }
+
+    // The fake analysis, the royal squares and the attacker's piece count.
+    static int analyze(PHASE* p) {
+        FakeGame::analyze(p);
+        p->hi_ou_pos = p->yo_ou_pos = NOP;
+        hi_piece_count = 0;
+        for (int sq = 0; sq < BOARD_SIZE; ++sq) {
+            uint8_t b = p->board[sq];
+            if ((b & BB_PC) == PC_OU) {
+                if (b & BB_HI) p->hi_ou_pos = static_cast<uint8_t>(sq);
+                if (b & BB_YO) p->yo_ou_pos = static_cast<uint8_t>(sq);
+            } else if (b & BB_HI) {
+                ++hi_piece_count;
+            }
+        }
+        return 0;
+    }
+    // A listed move the side can play here: its piece in hand or on from.
+    static bool playable(const PHASE* php, const MOVE& m, bool hi) {
+        if (m.from == NOP) return (hi ? php->hi_hand : php->yo_hand)[m.pc] > 0;
+        return (php->board[m.from] & BB_NEUTRAL) == (hi ? BB_HI : BB_YO);
+    }
+    static void gen_hi(NODE* ndp, PHASE* php) {
+        ++gen_calls[php->depth];
+        const FakeGame::Pos* e = FakeGame::current->find(php);
+        if (!e) return;
+        for (MOVE m : e->moves) {
+            if (!playable(php, m, true)) continue;
+            NODE* c = alloc_node();
+            PHASE* cp = phase_at(c->phase);
+            apply_hi_move_board(php, &m, cp);
+            if (!(cp->chk & CHK_YO_CHECKED) && non_check_flag != 0xff) {
+                free_phase(cp);
+                c->phase = 0;
+                free_node(c);
+                continue;
+            }
+            ++php->child_count;
+            push_child(ndp, c);
+            c->depth = cp->depth;
+        }
+    }
+    static void gen_hi_drops(NODE* ndp, PHASE* php) {
+        gen_hi(ndp, php);
+        for (NODE* c = node_at(ndp->next); c;) {
+            NODE* following = node_at(c->sibling);
+            if (phase_at(c->phase)->move.from != NOP) remove_child(c, ndp, php);
+            c = following;
+        }
+    }
+    static void gen_yo(NODE* ndp, PHASE* php) {
+        ++gen_calls[php->depth];
+        const FakeGame::Pos* e = FakeGame::current->find(php);
+        if (!e) return;
+        for (MOVE m : e->moves) {
+            if (!playable(php, m, false)) continue;
+            if (m.from == NOP) dispatch.op_add_yo_drop(ndp, php, &m);
+            else dispatch.op_add_yo_move(ndp, php, &m);
+        }
+    }
+    static NODE* make_yo_child(NODE* ndp, PHASE* php, MOVE* mv) {
+        NODE* c = alloc_node();
+        PHASE* cp = phase_at(c->phase);
+        apply_yo_move_board(php, mv, cp);
+        ++php->child_count;
+        push_child(ndp, c);
+        c->depth = cp->depth;
+        return c;
+    }
+    static void add_yo(NODE* ndp, PHASE* php, MOVE* mv) { make_yo_child(ndp, php, mv); }
+    static void add_yo_checking(NODE* ndp, PHASE* php, MOVE* mv) {
+        NODE* c = make_yo_child(ndp, php, mv);
+        if (!(phase_at(c->phase)->chk & CHK_HI_CHECKED)) remove_child(c, ndp, php);
+    }
+};
