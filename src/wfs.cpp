@@ -177,11 +177,12 @@ Level build_level(NODE* first, Test test, Generate generate, After after, bool k
     for (NODE* n = first; n; n = node_at(n->sibling)) {
         if (n->status & (NS_LINKED | NS_DISPROVEN)) continue;
         count_visit();
+        // Children of an earlier search on this level (a series probe) are gone.
+        n->next = 0;
         PHASE* php = position_of(n);
         Verdict v = test(n, php);
         if (v == Verdict::Expand) {
             php->child_count = 0;
-            n->next = 0;
             generate(n, php);
             filter_children<S>(n);
             v = after(n, php);
