@@ -114,14 +114,12 @@ void generate_final(NODE* ndp, PHASE* php, void (*gen)(NODE*, PHASE*)) {
     gen(ndp, php);
 }
 
-inline void generate_yo_checks(NODE* ndp, PHASE* php) { generate_yo_checking_moves(ndp, php); }
-
 // The last defender move of the helpself and series-self families. checks: only
 // moves that give check are of use (the defender cooperates and must mate).
 void generate_yo_last(NODE* ndp, PHASE* php, bool checks) {
     if (capture_filters()) generate_yo(ndp, php);
     else if (drop_mate_rule()) generate_final(ndp, php, dispatch.op_gen_yo_final_drops);
-    else if (checks) generate_yo_checks(ndp, php);
+    else if (checks) generate_yo_checking_moves(ndp, php);
     else generate_yo(ndp, php);
 }
 
@@ -362,6 +360,8 @@ int helpself_no_move(PHASE* php) {
 template <Side S>
 int test_republican_goal(PHASE* x) {
     using T = SideTraits<S>;
+    // Only a royal that is not on the board is placed.
+    if (T::royal(x) != NOP) return 0;
     const uint32_t mate_goal = S == Side::Yo ? STIP_HELPMATE : STIP_HELPSELFMATE;
     const uint32_t stale_goal = S == Side::Yo ? STIP_HELPSTALE : STIP_HELPSELFSTALE;
     const uint8_t saved_chk = x->chk;
