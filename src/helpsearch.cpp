@@ -987,7 +987,7 @@ int filter_yo_helpself_child(PHASE* parent, PHASE* x) {
     const int d = x->depth, n = move_limit;
     // The mate must come from a drop at ply N, and the defender holds nothing to drop.
     if (d == n - 2 && drop_mate_rule() && !holds_dropmate_kind(parent->yo_hand)) {
-        if (x->move.from == NOP && is_dropmate_kind(x->move.pc) && (x->chk & CHK_HI_CHECKED)) {
+        if (x->move.from == NOP && is_dropmate_kind(x->move.pc)) {
             put_on_line(x);
             if (dispatch.op_is_hi_mated(x) && test_goal(x) == 1) report_mate_found(x);
         }

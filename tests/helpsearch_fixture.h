@@ -32,7 +32,8 @@ constexpr uint8_t QUIET = 0;
 class HelpSearchFixture : public SearchFixture {
 protected:
     using Path = FakeGame::Path;
-    static inline int gen_calls[64];  // generations per ply of the position
+    static inline int gen_calls[64];      // generations per ply of the position
+    static inline int final_drop_calls;   // generations of the last attacker drops only
 
     void SetUp() override {
         SearchFixture::SetUp();
@@ -42,6 +43,7 @@ protected:
         game.clear();
         for (int pc = 0; pc < HAND_SIZE; ++pc) game.root.yo_hand[pc] = 0;
         for (int& n : gen_calls) n = 0;
+        final_drop_calls = 0;
         dispatch.op_analyze_position = analyze;
         dispatch.op_gen_hi_moves = gen_hi;
         dispatch.op_gen_hi_final_drops = gen_hi_drops;
@@ -197,6 +199,7 @@ private:
         }
     }
     static void gen_hi_drops(NODE* ndp, PHASE* php) {
+        ++final_drop_calls;
         gen_hi(ndp, php);
         for (NODE* c = node_at(ndp->next); c;) {
             NODE* following = node_at(c->sibling);

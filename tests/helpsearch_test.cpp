@@ -4,6 +4,7 @@
 // the hints and the resumed walk; and helpmates solved through the program.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -477,6 +478,115 @@ TEST_F(HelpSearch, HelpSelfNeedsEveryAttackerMoveToMate) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(solutions(out).size(), c.lines) << out;
         EXPECT_EQ(fcond_flags, FC_HELPSELF);
+        expect_clean();
+    }
+}
+
+// SH=: the attacker's single move stalemates, so it gives no check.
+TEST_F(HelpSearch, SeriesHelpStalemateEndsWithAQuietMove) {
+    for (uint32_t opts : {SO_MHE_STORE | SO_MYE_STORE, SO_WFS}) {
+        restart();
+        game.put(BB_YO, PC_OU, 2, 1);
+        game.root.hi_hand[PC_KI] = 1;
+        prepare_search(STIP_SH_STALE, 2, true);
+        search_opts = opts;
+        game.sides = "yh";
+        const MOVE d = king_move(2, 1, 1, 1);
+        add({}, d, QUIET);
+        add({d}, gold_drop(3, 3), QUIET, false, true);
+        std::string out = run(solve_yo_series);
+        SCOPED_TRACE(opts);
+        EXPECT_EQ(solution_ends(out), (Lines{"33金打 まで 1+1手"})) << out;
+        expect_clean();
+    }
+}
+
+// A filter's mate scan runs with the child on the line, for every child.
+TEST_F(HelpSearch, FilterScansSeeTheirChildOnTheLine) {
+    static int scans, misplaced;
+    scans = misplaced = 0;
+    game.put(BB_YO, PC_OU, 2, 1);
+    game.root.hi_hand[PC_KI] = 2;
+    game.root.hi_hand[PC_FU] = 1;
+    prepare_search(STIP_HELPMATE, 3);
+    scond_flags = SC_DROP_MATE;
+    dispatch.op_is_yo_mated = [](PHASE* p) {
+        ++scans;
+        if (phase_stack[p->depth] != p || phase_stack[p->depth + 1] != nullptr) ++misplaced;
+        return 0;
+    };
+    add({}, gold_drop(3, 2), YO_CHECK);
+    add({}, gold_drop(2, 2), YO_CHECK);
+    run(solve_hi_help);
+    EXPECT_GE(scans, 2);
+    EXPECT_EQ(misplaced, 0);
+    expect_clean();
+}
+
+// Reports of several replies at once stop at the limit too.
+TEST_F(HelpSearch, SeriesSelfmateRepliesStopAtTheLimit) {
+    game.put(BB_YO, PC_OU, 2, 1);
+    game.put(BB_HI, PC_OU, 9, 9);
+    game.root.hi_hand[PC_KI] = 1;
+    prepare_search(STIP_SS, 2);
+    solution_limit = 1;
+    game.sides = "hy";
+    const MOVE q = gold_drop(5, 5);
+    add({}, q, QUIET);
+    add({q}, king_move(2, 1, 1, 1), HI_CHECK, true);
+    add({q}, king_move(2, 1, 1, 2), HI_CHECK, true);
+    std::string out = run(solve_hi_series_self);
+    EXPECT_EQ(solutions(out).size(), 1u) << out;
+    expect_clean();
+}
+
+// ヘルプセルフ: an early stalemate is reported once, by the help-self step.
+TEST_F(HelpSearch, HelpSelfEarlyGoalReportedOnce) {
+    game.put(BB_YO, PC_OU, 2, 1);
+    game.root.hi_hand[PC_KI] = 1;
+    prepare_search(STIP_HELPSTALE, 3);
+    fcond_flags = FC_HELPSELF;
+    add({}, gold_drop(5, 5), QUIET, false, true);
+    std::string out = run(solve_hi_help);
+    EXPECT_EQ(solutions(out), (Lines{"55金打 まで 1手"})) << out;
+    expect_clean();
+}
+
+// Republican: a royal already on the board is not placed again, and the
+// position keeps it.
+TEST_F(HelpSearch, RepublicanPlacesOnlyAMissingRoyal) {
+    game.put(BB_YO, PC_OU, 2, 1);
+    prepare_search(STIP_HELPMATE, 1);
+    fcond_flags = FC_REPUBLICAN;
+    PHASE before = *phase_stack[0];
+    EXPECT_EQ(test_republican_yo_goal(phase_stack[0]), 0);
+    EXPECT_EQ(phase_stack[0]->yo_ou_pos, square_index(2, 1));
+    EXPECT_EQ(std::memcmp(phase_stack[0]->board, before.board, BOARD_SIZE), 0);
+    EXPECT_EQ(solution_count, 0);
+}
+
+// Under the drop-mate rules the last attacker move is generated as drops only,
+// except under 強欲 or 禁欲, whose filters must see every move.
+TEST_F(HelpSearch, LastMoveDropsUnderTheDropMateRules) {
+    struct Case {
+        uint32_t scond, opts;
+        int final_drops;
+    } cases[] = {
+        {SC_DROP_MATE, SO_MHE_STORE | SO_MYE_STORE, 1},
+        {SC_DROP_MATE | SC_GREEDY, SO_MHE_STORE | SO_MYE_STORE, 0},
+        {SC_DROP_MATE, SO_WFS, 1},
+        {SC_DROP_MATE | SC_GREEDY, SO_WFS, 0},
+    };
+    for (const Case& c : cases) {
+        restart();
+        game.put(BB_YO, PC_OU, 2, 1);
+        game.root.hi_hand[PC_FU] = 1;
+        prepare_search(STIP_HELPMATE, 1);
+        scond_flags = c.scond;
+        search_opts = c.opts;
+        add({}, drop_move(PC_FU, 2, 2), YO_CHECK, true);
+        run(solve_hi_help);
+        EXPECT_EQ(final_drop_calls, c.final_drops) << std::hex << c.scond << " " << c.opts;
         expect_clean();
     }
 }

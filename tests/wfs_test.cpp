@@ -268,6 +268,35 @@ TEST_F(Wfs, SeriesSelfmateReplies) {
     }
 }
 
+// HS# with the defender first: YMSPA keeps the replies of the root, which has no
+// last move; a defender node without moves is no goal, whatever the attacker's
+// position would be.
+TEST_F(Wfs, HelpSelfmateDefenderLevels) {
+    struct Case {
+        const char* name;
+        uint32_t stip, hints;
+        bool reply;
+        size_t lines;
+    } cases[] = {
+        {"YMSPA at the root", STIP_HELPSELFMATE, HINT_YMSPA, true, 1},
+        {"no defender move", STIP_HELPSELFSTALE, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        restart();
+        search_opts = SO_WFS;
+        game.put(BB_YO, PC_OU, 2, 1);
+        game.put(BB_HI, PC_OU, 9, 9);
+        prepare_search(c.stip, 1, true);
+        hint_flags = c.hints;
+        if (c.reply) add({}, king_move(2, 1, 1, 1), HI_CHECK, true);
+        else game.at({}).stalemated = true;
+        std::string out = run(solve_yo_helpself);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(solutions(out).size(), c.lines) << out;
+        expect_clean();
+    }
+}
+
 // Disabled until move generation and the problem set-up are merged.
 TEST(WfsSolve, DISABLED_HelpmateThroughTheProgram) {
     PtyOptions opts;
