@@ -733,3 +733,7 @@ constexpr const char PROGRAM_NAME[] = "zorp";  // the "%s: " head of messages
 extern int16_t all_pc_count[HAND_SIZE];  // pieces per base code in the problem, both sides
 
 
+// ---- move generation ----
+
+// 0xff while the attacker's moves need not give check (set by the searches).
+extern uint8_t non_check_flag;
