@@ -6,7 +6,6 @@
 #include "fairy.h"
 #include "movetab.h"
 #include "piece.h"
-#include "program.h"
 #include "stubs_gen.h"
 #include "sub2.h"
 
@@ -46,11 +45,6 @@ inline const uint8_t* reach(int pc, int sq) {
 template <Side S>
 inline const uint8_t* lines_to(int k) {
     return side_ride_union[SideTraits<SideTraits<S>::other>::index][k];
-}
-
-template <Side S>
-inline const uint8_t* leaps_to(int k) {
-    return side_leap_union[SideTraits<SideTraits<S>::other>::index][k];
 }
 
 // A piece put on sq may become the hurdle a rose lion needs to check k.

@@ -101,6 +101,17 @@ TEST_F(AttackerChildren, PlainCheckingMoves) {
     }
 }
 
+// Squares are walked in index order, drops on empty squares as they come;
+// each child is pushed at the head of the list.
+TEST_F(AttackerChildren, GenerationOrderAndNewestFirst) {
+    NODE* nd = position("-51OU +59HI +55GI h:KI");
+    std::vector<std::string> order = generate(nd, false);
+    EXPECT_EQ(order, (std::vector<std::string>{"**-41KI", "**-42KI", "**-52KI", "55-44GI", "55-46GI", "55-64GI",
+                                               "55-66GI", "**-61KI", "**-62KI"}));
+    EXPECT_EQ(gen_test::move_text(phase_at(node_at(nd->next)->phase)->move), "**-62KI");
+    for (NODE* c = node_at(nd->next); c; c = node_at(c->sibling)) EXPECT_EQ(c->depth, 1);
+}
+
 // The pre-filter only saves work: on every position it keeps exactly the
 // children that making every move and testing for check keeps.
 TEST_F(AttackerChildren, PrefilterEqualsGeneralAddersWithCheckTest) {

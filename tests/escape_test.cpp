@@ -199,7 +199,7 @@ TEST_F(DefenderChildren, CheckingAddersEqualGeneralAddersWithCheckTest) {
 
 TEST_F(DefenderChildren, CheckingAddersWithoutAttackerRoyal) {
     dispatch.op_make_yo_move = note_make;
-    NODE* nd = position("-51OU -55HI -53KI -56KY y:KE", true);
+    NODE* nd = position("-51OU -55HI -53KI -56KY +45FU +52FU y:KE", true);
     PHASE* p = phase_of(nd);
     NodeMoveOp drop_adders[] = {add_yo_drop_prefilter, add_yo_drop_madrasi, add_yo_drop_annan, add_yo_drop_anhoku,
                                 add_yo_drop_taimen,    add_yo_drop_haimen,  add_yo_drop_nekosen, add_yo_drop_nekonekosen};
