@@ -217,6 +217,50 @@ TEST_F(DefenderChildren, CheckingAddersWithoutAttackerRoyal) {
     EXPECT_EQ(made, std::vector<std::string>{});
 }
 
+// The defender's checking drops borrow and lend in the defender's orientation:
+// in front is toward rank 9.
+TEST_F(DefenderChildren, CheckingDropsOfTheConditions) {
+    dispatch.op_make_yo_move = note_make;
+    struct Case {
+        NodeMoveOp adder;
+        const char* text;
+        std::vector<std::string> made;
+    } cases[] = {
+        {add_yo_drop_prefilter, "+59OU y:FU", {}},
+        {add_yo_drop_prefilter, "+58OU y:FU", {"**-57FU"}},
+        {add_yo_drop_annan, "+59OU -56KY y:FU", {"**-57FU"}},
+        {add_yo_drop_annan, "+59OU -58KY y:FU", {"**-57FU"}},  // the lance in front takes the pawn's power
+        {add_yo_drop_annan, "+59OU +58KY y:FU", {}},
+        {add_yo_drop_anhoku, "+59OU -58KY y:FU", {"**-57FU"}},
+        {add_yo_drop_anhoku, "+59OU -56KY y:FU", {}},
+        {add_yo_drop_taimen, "+59OU +58KY y:FU", {"**-57FU"}},
+        {add_yo_drop_taimen, "+59OU -58KY y:FU", {}},
+        {add_yo_drop_haimen, "+59OU +56KY y:FU", {"**-57FU"}},
+        {add_yo_drop_haimen, "+59OU +58KY y:FU", {}},
+        {add_yo_drop_nekonekosen, "+59OU +56KY y:FU", {"**-57FU"}},
+        {add_yo_drop_nekosen, "+59OU +56KY y:FU", {}},
+        {add_yo_drop_madrasi, "+59OU y:FU", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        made.clear();
+        NODE* nd = position(c.text, true);
+        MOVE mv = empty_move;
+        mv.pc = mv.eff_pc = PC_FU;
+        mv.to = static_cast<uint8_t>(gen_test::square_of("57"));
+        c.adder(nd, phase_of(nd), &mv);
+        EXPECT_EQ(made, c.made);
+    }
+    made.clear();
+    NODE* nd = position("+59OU y:FU", true);
+    phase_of(nd)->sq_flags[gen_test::square_of("57")] |= SQ_YO_MARK2;
+    MOVE mv = empty_move;
+    mv.pc = mv.eff_pc = PC_FU;
+    mv.to = static_cast<uint8_t>(gen_test::square_of("57"));
+    add_yo_drop_madrasi(nd, phase_of(nd), &mv);
+    EXPECT_EQ(made, std::vector<std::string>{"**-57FU"});
+}
+
 // ネコ鮮: a drop in the middle of a run of three keeps the dropped code.
 TEST_F(DefenderChildren, RunDropKeepsItsCodeInTheMiddle) {
     dispatch.op_make_yo_move = note_make;
