@@ -15,7 +15,7 @@
 #include "trace.h"
 #include "verify.h"
 
-uint8_t non_check_flag = 0;
+
 int wfs_depth = 0;
 int write_save_file() { return 0; }
 

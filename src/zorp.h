@@ -803,3 +803,10 @@ extern int pass_count;                                     // cooks of the verif
 extern int64_t last_stats_time;                            // elapsed_time at the last statistics line
 extern uint64_t hmpc_fail_count, hmpc2_fail_count, hpc_fail_count, dsqc_fail_count,
     hhpc_fail_count, yhpc_cut_count;                       // hint effects
+
+// ---- move generation ----
+
+// 0xff while the attacker's moves need not give check (set by the searches).
+extern uint8_t non_check_flag;
+// 0xff while a child position is analysed (the Orphan and Friend members read it).
+extern uint8_t child_analysis_flag;
