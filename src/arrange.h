@@ -9,14 +9,26 @@
 // Reads option lines and the problem text from in and sets the problem up:
 // 0, or nonzero after a message.
 int read_problem(FILE* in);
+// The validation and search set-up that ends read_problem: 0, or -1 after a message.
+int setup_problem();
+// Replays the deferred MOVES= option lines of the problem just read (the stream
+// is left where it was): 0, or -1 when a list was refused.
+int replay_moves_lines();
 
 // Prints an input error; position points into input_line, or is null for no column.
 void report_input_error(const char* message, const char* position);
 // Removes every square object of code from square_objects.
 void clear_square_object(uint8_t code);
 
+// Marks of the text just read: the defender's hand was written out, a neutral
+// piece was placed or held.
+extern uint8_t yo_hand_written;
+extern uint8_t neutral_piece_seen;
+
 // Royal pieces each side can own (board, royal pieces in hand, promotions into royals).
 extern int16_t hi_royal_total, yo_royal_total;
+// Pieces per base code: attacker, defender (neutral pieces counted here), both sides.
+extern int16_t hi_pc_count[HAND_SIZE], yo_pc_count[HAND_SIZE], all_pc_count[HAND_SIZE];
 
 extern PHASE** phase_stack;  // position at each ply of the current line
 extern NODE** node_stack;    // node at each ply of the current line

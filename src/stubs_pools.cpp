@@ -1,6 +1,6 @@
 // TEMPORARY: minimal stand-ins for functions and globals of modules that are built
 // on other branches (program, notation, printing, trace, proof-tree correction,
-// problem set-up, options, pieces, dispatch). Deleted when the branches are merged.
+// options, pieces). Deleted when the branches are merged.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,18 +15,6 @@
 #include "sub2.h"
 #include "trace.h"
 #include "verify.h"
-
-PHASE** phase_stack = nullptr;
-NODE** node_stack = nullptr;
-NODE* ndp_root = nullptr;
-
-
-DispatchTable dispatch = [] {
-    DispatchTable t{};
-    t.op_hash_hi_capture = hash_hi_capture_plain;
-    t.op_hash_yo_capture = hash_yo_capture_plain;
-    return t;
-}();
 
 const char* format_count(char* buf, uint64_t n) {
     char digits[24];

@@ -12,7 +12,6 @@
 #include "zorp.h"
 
 // ---- problem reader ----
-int16_t hi_royal_total = 0, yo_royal_total = 0;
 
 void report_input_error(const char* message, const char* position) {
     if (position == nullptr) std::fprintf(stderr, "？？？　%s...\n", message);
