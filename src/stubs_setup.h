@@ -18,6 +18,8 @@ extern PHASE work_phase;
 uint32_t alloc_hash_pos_block(uint32_t count);
 void add_hi_sph(const PHASE* php, uint32_t bucket);
 void add_yo_sph(const PHASE* php, uint32_t bucket);
+extern uint32_t hi_sph[4096];  // positions reached by attacker moves on the line
+extern uint32_t yo_sph[4096];
 extern uint32_t* mhe_buckets;
 extern uint32_t* mye_buckets;
 extern uint32_t mhe_free, mye_free;
