@@ -106,6 +106,8 @@ int analyze_none(PHASE*, int, int) { return 0; }
 int test_check_none(PHASE*, int, int) { return 0; }
 int gen_moves_none(NODE*, PHASE*, MOVE*) { return 0; }
 void gen_hi_drops_prefilter(NODE*, PHASE*, MOVE*) {}
+void gen_hi_final_drops_prefilter(NODE*, PHASE*) {}
+void gen_yo_final_drops_prefilter(NODE*, PHASE*) {}
 void add_yo_move_imitator(NODE*, PHASE*, MOVE*) {}
 void gen_yo_drops_imitator(NODE*, PHASE*, MOVE*) {}
 void gen_yo_interpose_drops(NODE*, PHASE*, MOVE*) {}

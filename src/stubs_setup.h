@@ -143,27 +143,26 @@ int is_mover_kept_royal(const PHASE* php, const MOVE* mv);
 
 // Per-piece generators (node, position, move).
 #define STUB_NODE_TWINS(X)                                                       \
-    X(gen_moves_leap, gen_hi_moves_leap, gen_yo_moves_leap)                      \
-    X(gen_moves_lion, gen_hi_moves_lion, gen_yo_moves_lion)                      \
-    X(gen_moves_step, gen_hi_moves_step, gen_yo_moves_step)                      \
-    X(gen_moves_mao, gen_hi_moves_mao, gen_yo_moves_mao)                         \
-    X(gen_moves_ride, gen_hi_moves_ride, gen_yo_moves_ride)                      \
-    X(gen_moves_rose, gen_hi_moves_rose, gen_yo_moves_rose)                      \
-    X(gen_moves_grasshopper, gen_hi_moves_grasshopper, gen_yo_moves_grasshopper) \
-    X(gen_moves_locust, gen_hi_moves_locust, gen_yo_moves_locust)                \
-    X(gen_moves_kangaroo, gen_hi_moves_kangaroo, gen_yo_moves_kangaroo)          \
-    X(gen_moves_dolphin, gen_hi_moves_dolphin, gen_yo_moves_dolphin)             \
-    X(gen_moves_bird, gen_hi_moves_bird, gen_yo_moves_bird)                      \
-    X(gen_moves_pao, gen_hi_moves_pao, gen_yo_moves_pao)                         \
-    X(gen_moves_lionhop, gen_hi_moves_lionhop, gen_yo_moves_lionhop)             \
-    X(gen_moves_equihop, gen_hi_moves_equihop, gen_yo_moves_equihop)             \
-    X(gen_moves_siren, gen_hi_moves_siren, gen_yo_moves_siren)
+    X(gen_kind_leap, gen_hi_moves_leap, gen_yo_moves_leap)                      \
+    X(gen_kind_lion, gen_hi_moves_lion, gen_yo_moves_lion)                      \
+    X(gen_kind_step, gen_hi_moves_step, gen_yo_moves_step)                      \
+    X(gen_kind_mao, gen_hi_moves_mao, gen_yo_moves_mao)                         \
+    X(gen_kind_ride, gen_hi_moves_ride, gen_yo_moves_ride)                      \
+    X(gen_kind_rose, gen_hi_moves_rose, gen_yo_moves_rose)                      \
+    X(gen_kind_grasshopper, gen_hi_moves_grasshopper, gen_yo_moves_grasshopper) \
+    X(gen_kind_locust, gen_hi_moves_locust, gen_yo_moves_locust)                \
+    X(gen_kind_kangaroo, gen_hi_moves_kangaroo, gen_yo_moves_kangaroo)          \
+    X(gen_kind_dolphin, gen_hi_moves_dolphin, gen_yo_moves_dolphin)             \
+    X(gen_kind_bird, gen_hi_moves_bird, gen_yo_moves_bird)                      \
+    X(gen_kind_pao, gen_hi_moves_pao, gen_yo_moves_pao)                         \
+    X(gen_kind_lionhop, gen_hi_moves_lionhop, gen_yo_moves_lionhop)             \
+    X(gen_kind_equihop, gen_hi_moves_equihop, gen_yo_moves_equihop)             \
+    X(gen_kind_siren, gen_hi_moves_siren, gen_yo_moves_siren)
 
 // Whole-side generation and final drops (node, position).
 #define STUB_GEN_TWINS(X)                                                        \
-    X(gen_moves, gen_hi_moves, gen_yo_moves)                                     \
-    X(gen_final_drops, gen_hi_final_drops, gen_yo_final_drops)                   \
-    X(gen_final_drops_prefilter, gen_hi_final_drops_prefilter, gen_yo_final_drops_prefilter)
+    X(gen_side_moves, gen_hi_moves, gen_yo_moves)                                \
+    X(gen_final_drops, gen_hi_final_drops, gen_yo_final_drops)
 
 // Adders and drop generators (node, position, move).
 #define STUB_ADD_TWINS(X)                                                        \
@@ -251,6 +250,8 @@ int analyze_none(PHASE* php, int sq, int kind);
 int test_check_none(PHASE* php, int sq, int kind);
 int gen_moves_none(NODE* ndp, PHASE* php, MOVE* mv);
 void gen_hi_drops_prefilter(NODE* ndp, PHASE* php, MOVE* mv);
+void gen_hi_final_drops_prefilter(NODE* ndp, PHASE* php);
+void gen_yo_final_drops_prefilter(NODE* ndp, PHASE* php);
 void add_yo_move_imitator(NODE* ndp, PHASE* php, MOVE* mv);
 void gen_yo_drops_imitator(NODE* ndp, PHASE* php, MOVE* mv);
 void gen_yo_interpose_drops(NODE* ndp, PHASE* php, MOVE* mv);
