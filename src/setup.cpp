@@ -349,12 +349,6 @@ ATTACK_ENTRY** alloc_ply_lists(uint32_t plies, int entries, const char* area) {
     return lists;
 }
 
-void set_memory_limit() {
-    memory_limit = memory_budget(available_physical_memory(), memory_reserve);
-    if ((stip_flags & (STIP_HELP | STIP_DEVIL_FAMILY)) && !mhe_requested && !mye_requested && !(search_opts & SO_WFS))
-        memory_limit = std::min(memory_limit, 0x80000000u);
-}
-
 PHASE* build_root(uint32_t plies) {
     ndp_root = alloc_node();
     ZORP_ASSERT(ndp_root != NULL);
@@ -643,6 +637,16 @@ uint32_t memory_budget(uint64_t available, uint64_t reserve) {
     return static_cast<uint32_t>(std::min<uint64_t>(available - reserve, UINT32_MAX));
 }
 
+uint32_t problem_memory_limit(uint64_t available) {
+    const uint32_t limit = memory_budget(available, memory_reserve);
+    // The exhaustive help and devil searches stay below 2 GiB unless an escape
+    // table size is given or the width-first search runs.
+    if ((stip_flags & (STIP_HELP | STIP_DEVIL_FAMILY)) && !mhe_requested && !mye_requested && !(search_opts & SO_WFS))
+        return std::min(limit, 0x80000000u);
+    return limit;
+}
+
+// Z/2 up to Z = 17, then Z - 8.
 uint16_t escape_age_for(uint32_t z) { return static_cast<uint16_t>(z / 2 <= 8 ? z / 2 : z - 8); }
 
 int escape_bucket_count(int entries) {
@@ -665,7 +669,7 @@ int setup_problem() {
     release_areas();
     const uint32_t plies = z + ply_headroom;
     phase_stack = alloc_area<PHASE*>(plies, "局面構造体ポインタ配列領域");
-    set_memory_limit();
+    memory_limit = problem_memory_limit(available_physical_memory());
     PHASE* root = build_root(plies);
     alloc_ply_areas(z);
     ply_area_size = plies;

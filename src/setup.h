@@ -32,6 +32,9 @@ bool attacker_moves_first(uint32_t stip, unsigned n);
 bool retro_attacker_first(uint32_t stip, uint32_t scond, unsigned n);
 // Memory budget: available minus reserve, never below 0, saturated to 32 bits.
 uint32_t memory_budget(uint64_t available, uint64_t reserve);
+// The budget of the problem in hand: memory_reserve kept free, the 2 GiB cap of
+// the help and devil stipulations.
+uint32_t problem_memory_limit(uint64_t available);
 // Age limit of the escape-table entries for the size count z.
 uint16_t escape_age_for(uint32_t z);
 // Chain heads of an escape table of entries entries with the automatic size.

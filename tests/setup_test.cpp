@@ -288,24 +288,33 @@ TEST(SetupFormulas, MemoryBudgetNeverWraps) {
 }
 
 TEST_F(SetupSizes, HelpAndDevilProblemsCapTheBudget) {
+    constexpr uint64_t GiB = uint64_t{1} << 30;
     struct Case {
         uint32_t stip;
         uint8_t mhe;
-        bool capped;
+        uint32_t opts;
+        uint64_t available;
+        uint32_t limit;
     } cases[] = {
-        {STIP_HELPMATE, 0, true},
-        {STIP_DEVIL, 0, true},
-        {STIP_HELPMATE, 0xff, false},
-        {STIP_MATE, 0, false},
+        {STIP_HELPMATE, 0, 0, 8 * GiB, 0x80000000u},
+        {STIP_DEVIL, 0, 0, 8 * GiB, 0x80000000u},
+        {STIP_HELPMATE, 0, 0, GiB + (256 << 20), GiB},
+        {STIP_HELPMATE, 0xff, 0, 8 * GiB, 0xffffffffu},
+        {STIP_HELPMATE, 0, SO_WFS, 8 * GiB, 0xffffffffu},
+        {STIP_MATE, 0, 0, 8 * GiB, 0xffffffffu},
     };
-    const uint32_t budget = memory_budget(available_physical_memory(), 0x10000000);
     for (const Case& c : cases) {
-        SetUp();
-        plain_problem(c.stip, 3);
+        stip_flags = c.stip;
         mhe_requested = c.mhe;
-        ASSERT_EQ(run(), 0);
-        EXPECT_EQ(memory_limit, c.capped ? std::min(budget, 0x80000000u) : budget) << std::hex << c.stip;
+        search_opts = c.opts;
+        EXPECT_EQ(problem_memory_limit(c.available), c.limit) << std::hex << c.stip;
     }
+    // The set-up takes the machine's memory.
+    SetUp();
+    plain_problem(STIP_HELPMATE, 3);
+    ASSERT_EQ(run(), 0);
+    EXPECT_LE(memory_limit, 0x80000000u);
+    EXPECT_GT(memory_limit, 0u);
 }
 
 using SetupRoot = ProblemSetUp;
