@@ -32,6 +32,11 @@ void clear_board_code(PHASE* php, uint8_t code);
 extern uint8_t yo_hand_written;
 extern uint8_t neutral_piece_seen;
 
+// Marks of the text just read: the defender's hand was written out, a neutral
+// piece was placed or held.
+extern uint8_t yo_hand_written;
+extern uint8_t neutral_piece_seen;
+
 // Royal pieces each side can own (board, royal pieces in hand, promotions into royals).
 extern int16_t hi_royal_total, yo_royal_total;
 // Pieces per base code: attacker, defender (neutral pieces counted here), both sides.
