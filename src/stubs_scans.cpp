@@ -1,7 +1,7 @@
 // TEMPORARY: minimal stand-ins for the modules declared in stubs_scans.h (plain
-// make-move chains, dead-square and two-pawn placement, a check test for the
-// standard pieces, the royal counts), so that the scans, trials and replay can
-// be built and tested. Deleted when those branches are merged.
+// make-move chains with Messigny exchanges, dead-square and two-pawn placement,
+// a check test for the standard pieces, the royal counts), so that the scans,
+// trials and replay can be built and tested. Deleted when those branches are merged.
 #include "stubs_scans.h"
 
 #include "dispatch.h"
@@ -50,6 +50,9 @@ int make_plain(PHASE* parent, MOVE* mv, PHASE* child) {
     if (mv->from == NOP) {
         child->board[mv->to] = static_cast<uint8_t>(mv->pc | bits);
         --T::hand(child)[mv->pc];
+    } else if (mv->flag & MV_SWAP) {
+        child->board[mv->to] = parent->board[mv->from];
+        child->board[mv->from] = parent->board[mv->to];
     } else {
         if (mv->via != NOP) {
             uint8_t v = parent->board[mv->via];
