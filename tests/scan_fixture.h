@@ -146,3 +146,16 @@ protected:
 
     DispatchTable saved_dispatch;
 };
+
+// Case tables: the test names and failure lines show each case's name.
+struct CaseName {
+    template <class P>
+    std::string operator()(const ::testing::TestParamInfo<P>& info) const {
+        std::string n;
+        for (const char* s = info.param.name; *s; ++s)
+            n += (*s >= 'a' && *s <= 'z') || (*s >= 'A' && *s <= 'Z') || (*s >= '0' && *s <= '9') ? *s : '_';
+        return n + "_" + std::to_string(info.index);
+    }
+};
+#define PRINTS_BY_NAME(T) \
+    [[maybe_unused]] inline void PrintTo(const T& c, std::ostream* os) { *os << c.name; }

@@ -13,6 +13,7 @@ struct ScanCase {
     uint32_t scond;
     int expected;  // 1 mated / stalemated, 0 a legal move exists
 };
+PRINTS_BY_NAME(ScanCase)
 
 // The defender's king on 11 in check from a rook on 15; 12 lies on the check
 // line and 21, 22 are guarded by the gold on 32.
@@ -55,13 +56,7 @@ TEST_P(MateScan, DefenderAndAttacker) {
     EXPECT_EQ(is_hi_mated(&q), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, MateScan, ::testing::ValuesIn(mate_cases),
-                         [](const auto& info) {
-                             std::string n;
-                             for (const char* s = info.param.name; *s; ++s)
-                                 n += isalnum(static_cast<unsigned char>(*s)) ? *s : '_';
-                             return n + "_" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Positions, MateScan, ::testing::ValuesIn(mate_cases), CaseName());
 
 // The king on 11, not in check, with every square around it guarded.
 const Pieces boxed_king = {{11, yo(PC_OU)}, {13, hi(PC_FU)}, {33, hi(PC_KI)}, {32, hi(PC_GI)}};
@@ -89,7 +84,7 @@ TEST_P(StalemateScan, DefenderAndAttacker) {
     EXPECT_EQ(is_hi_stalemated(&q), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, StalemateScan, ::testing::ValuesIn(stalemate_cases));
+INSTANTIATE_TEST_SUITE_P(Positions, StalemateScan, ::testing::ValuesIn(stalemate_cases), CaseName());
 
 TEST_F(ScanModel, UnderNoPromotionTheForcedPromotionIsNoEscape) {
     // 成禁 marks the pawn as restricted; no promoted child exists, so no promoted trial either.
@@ -178,6 +173,7 @@ struct OrphanCase {
     uint8_t power;
     int expected;
 };
+PRINTS_BY_NAME(OrphanCase)
 
 class OrphanScan : public ScanModel, public ::testing::WithParamInterface<OrphanCase> {};
 
@@ -208,7 +204,7 @@ const OrphanCase orphan_cases[] = {
     {"knight power does not help", 24, PC_KE, 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Entries, OrphanScan, ::testing::ValuesIn(orphan_cases));
+INSTANTIATE_TEST_SUITE_P(Entries, OrphanScan, ::testing::ValuesIn(orphan_cases), CaseName());
 
 // ---- 天竺 ----
 

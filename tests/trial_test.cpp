@@ -44,6 +44,7 @@ struct OrderCase {
     std::vector<uint16_t> expected_attempts;
     int expected;
 };
+PRINTS_BY_NAME(OrderCase)
 
 constexpr uint8_t HI_IN_CHECK = CHK_HI_CHECKED;
 constexpr uint16_t P = MV_PROMOTE, A = MV_ALT;
@@ -105,7 +106,7 @@ TEST_P(SinkOrder, Attempts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sinks, SinkOrder, ::testing::ValuesIn(order_cases));
+INSTANTIATE_TEST_SUITE_P(Sinks, SinkOrder, ::testing::ValuesIn(order_cases), CaseName());
 
 TEST_F(SinkOrder, NoPromotedTrialUnderNoPromotion) {
     PIECE_INFO& fu = PIECE(PC_FU);
