@@ -2,6 +2,9 @@
 // defender and (on the mirrored positions) for the attacker.
 #include "scan_fixture.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "sub2.h"
 
 namespace {
@@ -336,6 +339,243 @@ TEST_F(TakeMakeScan, StalemateScan) {
     EXPECT_EQ(is_yo_stalemated_takemake(&boxed), 1);
     PHASE free_piece = position(with(boxed_king, {{99, yo(PC_KI)}}));
     EXPECT_EQ(is_yo_stalemated_takemake(&free_piece), 0);
+}
+
+}  // namespace
+
+// ---- per-kind try generators and drop feeders ----
+
+namespace {
+
+// A sink that records what it is offered and accepts nothing (or one square).
+struct Offer {
+    int to, via;
+    uint16_t flag;
+    int pc;
+    bool operator<(const Offer& o) const { return std::tie(to, via, flag, pc) < std::tie(o.to, o.via, o.flag, o.pc); }
+    bool operator==(const Offer& o) const { return to == o.to && via == o.via && flag == o.flag && pc == o.pc; }
+};
+[[maybe_unused]] void PrintTo(const Offer& o, std::ostream* os) {
+    *os << o.to;
+    if (o.via) *os << "@" << o.via;
+    if (o.flag) *os << "/" << o.flag;
+    *os << ":" << o.pc;
+}
+std::vector<Offer> offers;
+int accepted_square = -1;
+
+int recording_sink(PHASE*, MOVE* mv) {
+    offers.push_back({square_number(mv->to), mv->via == NOP ? 0 : square_number(mv->via), mv->flag, mv->pc});
+    return mv->to == accepted_square ? 0 : 1;
+}
+
+std::vector<Offer> sorted_offers() {
+    std::vector<Offer> v = offers;
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+struct KindCase {
+    const char* name;
+    const char* definition;  // /E item binding F1, or nullptr for the standard piece below
+    int pc;
+    Pieces pieces;  // the mover stands on 55
+    std::vector<Offer> expected;  // pc 0: the mover's code
+};
+PRINTS_BY_NAME(KindCase)
+
+Offer to(int square, int via = 0) { return {square, via, 0, 0}; }
+
+constexpr uint8_t PIT = PC_PT, ROCK = PC_RK, PYRAMID = PC_PD;
+
+// Rocks round 55 but for the file toward rank 1: no hurdle, no screen.
+const Pieces open_file_only = {{44, ROCK}, {45, ROCK}, {46, ROCK}, {56, ROCK}, {64, ROCK}, {65, ROCK}, {66, ROCK}};
+
+const KindCase kind_cases[] = {
+    {"ride crosses a pit, stops at rock and pyramid", nullptr, PC_HI,
+     {{53, PIT}, {52, yo(PC_FU)}, {57, ROCK}, {45, PYRAMID}, {65, hi(PC_KI)}},
+     {to(54), to(52), to(56)}},
+    {"grasshopper over pieces and pyramids, not rocks", "F1=GH", PC_F1,
+     {{53, yo(PC_FU)}, {57, hi(PC_FU)}, {45, ROCK}, {65, PYRAMID}, {44, PIT}, {33, yo(PC_GI)}},
+     {to(52), to(58), to(75), to(22)}},
+    {"locust takes on the way onto an empty square", "F1=LO", PC_F1,
+     {{53, yo(PC_FU)}, {57, yo(PC_FU)}, {58, hi(PC_KI)}, {65, PIT}, {75, yo(PC_FU)}},
+     {to(52, 53), to(85, 75)}},
+    {"pao screens with anything, rock included", "F1=PA", PC_F1,
+     {{53, yo(PC_FU)}, {51, yo(PC_GI)}, {56, ROCK}, {58, PIT}, {59, yo(PC_FU)}, {45, hi(PC_KI)}, {25, hi(PC_FU)}},
+     {to(54), to(51), to(59), to(65), to(75), to(85), to(95)}},
+    {"kangaroo lands behind the second hurdle", "F1=RO", PC_F1, with(open_file_only, {{54, yo(PC_FU)}, {52, hi(PC_FU)}}),
+     {to(51)}},
+    {"dolphin hops once and twice", "F1=DL", PC_F1, with(open_file_only, {{54, yo(PC_FU)}, {52, hi(PC_FU)}}),
+     {to(53), to(51)}},
+    {"siren rides and takes on the way", "F1=SI", PC_F1, with(open_file_only, {{53, yo(PC_FU)}}),
+     {to(54), to(52, 53)}},
+    {"lionhop beyond its hurdle", "F1=LI", PC_F1, with(open_file_only, {{54, hi(PC_KI)}, {52, PIT}, {51, yo(PC_FU)}}),
+     {to(53), to(51)}},
+    {"step needs a free path", "F1=SH", PC_F1, {{44, yo(PC_FU)}, {46, PIT}, {73, yo(PC_FU)}, {77, hi(PC_FU)}},
+     {to(37), to(73)}},
+    {"mao legs", "F1=MA", PC_F1, {{56, yo(PC_FU)}, {45, PIT}, {74, hi(PC_KI)}}, {to(43), to(63), to(34), to(36), to(76)}},
+    {"equihopper over its middle square", "F1=EH", PC_F1,
+     {{53, yo(PC_FU)}, {52, hi(PC_FU)}, {56, hi(PC_FU)}, {63, yo(PC_FU)}}, {to(57), to(71)}},
+    {"eagle turns at its hurdle", "F1=EA", PC_F1,
+     with(open_file_only, {{53, yo(PC_FU)}, {63, hi(PC_KI)}}), {to(43)}},
+    {"winged eagle: capture and return or go on", "F1=HJ", PC_F1,
+     {{44, yo(PC_FU)}, {54, hi(PC_FU)}, {56, hi(PC_FU)}, {45, hi(PC_FU)}, {65, hi(PC_FU)}, {66, hi(PC_FU)},
+      {46, hi(PC_FU)}},
+     {to(44), to(33), to(64), to(73), to(33, 44), to(55, 44)}},
+};
+
+class KindTries : public ScanModel, public ::testing::WithParamInterface<KindCase> {
+protected:
+    void SetUp() override {
+        ScanModel::SetUp();
+        build_fairy_texts();
+        console_notice_count = 0;
+        offers.clear();
+        accepted_square = -1;
+        dispatch.op_try_hi_move = &recording_sink;
+        dispatch.op_try_yo_move = &recording_sink;
+    }
+    static int define(const char* item) { return define_fairy_piece(item, item, item[1] - '0'); }
+};
+
+TEST_P(KindTries, Offers) {
+    const KindCase& c = GetParam();
+    if (c.definition) {
+        ASSERT_EQ(define(c.definition), 0);
+    }
+    bind_try_roles();
+    Pieces pieces = c.pieces;
+    pieces.push_back({55, hi(c.pc)});
+    PHASE p = position(pieces);
+    const PIECE_INFO& info = PIECE(c.pc);
+    EXPECT_EQ(info.try_hi_moves_leaper(&p, sq(55), c.pc), 1);
+    EXPECT_EQ(info.try_hi_moves_rider(&p, sq(55), c.pc), 1);
+    std::vector<Offer> expected = c.expected;
+    for (Offer& o : expected) o.pc = c.pc;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted_offers(), expected);
+    // The defender's piece on the mirrored board is offered the mirrored moves.
+    offers.clear();
+    PHASE q = mirrored(p);
+    EXPECT_EQ(info.try_yo_moves_leaper(&q, sq(55), c.pc) & info.try_yo_moves_rider(&q, sq(55), c.pc), 1);
+    for (Offer& o : expected) {
+        o.to = square_number(80 - sq(o.to));
+        if (o.via) o.via = square_number(80 - sq(o.via));
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted_offers(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KindTries, ::testing::ValuesIn(kind_cases), CaseName());
+
+TEST_F(KindTries, StopsAtTheFirstAcceptedMove) {
+    PHASE p = position({{55, hi(PC_HI)}});
+    accepted_square = sq(53);
+    EXPECT_EQ(try_hi_moves_ride(&p, sq(55), PC_HI), 0);
+    EXPECT_EQ(offers.back().to, 53);
+    for (const Offer& o : offers) EXPECT_NE(o.to, 52);
+}
+
+TEST_F(KindTries, LionCapturesTwice) {
+    ASSERT_EQ(define("F1=CSS"), 0);
+    bind_try_roles();
+    PHASE p = position({{55, hi(PC_F1)}, {54, yo(PC_FU)}, {53, yo(PC_GI)}});
+    EXPECT_EQ(try_hi_moves_lion(&p, sq(55), PC_F1), 1);
+    std::vector<Offer> second;
+    int single = 0;
+    for (const Offer& o : offers) {
+        if (o.via) {
+            second.push_back({o.to, o.via, 0, 0});
+        } else {
+            ++single;
+        }
+    }
+    EXPECT_EQ(single, 24);  // every square within two steps
+    std::sort(second.begin(), second.end());
+    std::vector<Offer> expected = {to(43, 54), to(44, 54), to(45, 54), to(53, 54),
+                                   to(55, 54), to(63, 54), to(64, 54), to(65, 54)};
+    EXPECT_EQ(second, expected);
+}
+
+TEST_F(KindTries, ExchangesWithEitherSide) {
+    PHASE p = position({{55, hi(PC_KI)}, {33, yo(PC_KI)}, {77, hi(PC_KI)}, {44, yo(PC_NK)}});
+    MOVE mv = empty_move;
+    mv.pc = mv.eff_pc = PC_KI;
+    mv.from = static_cast<uint8_t>(sq(55));
+    EXPECT_EQ(try_hi_exchanges(&p, &mv), 1);
+    std::vector<Offer> expected = {{33, 0, MV_SWAP, PC_KI}, {77, 0, MV_SWAP, PC_KI}};
+    EXPECT_EQ(sorted_offers(), expected);
+}
+
+TEST_F(KindTries, InterpositionOnlyBetweenRookAndKing) {
+    struct {
+        Pieces pieces;
+        std::vector<int> squares;
+    } cases[] = {
+        {{{51, yo(PC_OU)}, {54, hi(PC_HI)}}, {52, 53}},
+        {{{51, yo(PC_OU)}, {63, hi(PC_KE)}}, {}},
+        {{{51, yo(PC_OU)}, {54, hi(PC_HI)}, {63, hi(PC_KE)}}, {}},
+    };
+    for (auto& c : cases) {
+        offers.clear();
+        PHASE p = position(c.pieces, {{PC_KI, 1}, {PC_GI, 1}});
+        MOVE mv = empty_move;
+        for (int s = 0; s < BOARD_SIZE; ++s) {
+            if (p.board[s]) continue;
+            mv.from = NOP;
+            mv.to = static_cast<uint8_t>(s);
+            try_yo_interpose_drops(&p, &mv);
+        }
+        std::vector<int> got;
+        for (const Offer& o : offers)
+            if (got.empty() || got.back() != o.to) got.push_back(o.to);
+        EXPECT_EQ(got, c.squares);
+        EXPECT_EQ(offers.size(), 2 * c.squares.size());  // gold and silver on each
+    }
+}
+
+TEST_F(KindTries, TransformInterpositionAlsoOnMarkedSquares) {
+    PHASE p = position({{51, yo(PC_OU)}, {54, hi(PC_HI)}}, {{PC_KI, 1}});
+    p.sq_flags[sq(77)] |= SQ_HI_MARK;
+    MOVE mv = empty_move;
+    mv.from = NOP;
+    mv.to = static_cast<uint8_t>(sq(77));
+    EXPECT_EQ(try_yo_interpose_drops(&p, &mv), 1);
+    EXPECT_TRUE(offers.empty());
+    EXPECT_EQ(try_yo_interpose_drops_transform(&p, &mv), 1);
+    EXPECT_EQ(offers.size(), 1u);
+}
+
+TEST_F(KindTries, ChameleonInHandIsOfferedAsEachMember) {
+    int saved_count = chameleon_member_count;
+    CHAMELEON_MEMBER saved[4];
+    std::memcpy(saved, chameleon_members, sizeof saved);
+    chameleon_pc = PC_KI;
+    chameleon_member_count = 2;
+    chameleon_members[0].code = PC_CX1;
+    chameleon_members[1].code = PC_CX2;
+    PHASE p = position({{51, yo(PC_OU)}}, {}, {{PC_KI, 1}});
+    MOVE mv = empty_move;
+    mv.from = NOP;
+    mv.to = static_cast<uint8_t>(sq(55));
+    EXPECT_EQ(try_hi_drops(&p, &mv), 1);
+    std::vector<Offer> expected = {{55, 0, 0, PC_CX1}, {55, 0, 0, PC_CX2}};
+    EXPECT_EQ(offers, expected);
+    chameleon_member_count = saved_count;
+    std::memcpy(chameleon_members, saved, sizeof saved);
+}
+
+TEST_F(KindTries, PawnDropGoesThroughTheDropMateTest) {
+    // Under the plain rules the pawn is judged by the drop-mate test, not the sink.
+    PHASE p = position({{51, yo(PC_OU)}}, {}, {{PC_FU, 1}, {PC_KI, 1}});
+    MOVE mv = empty_move;
+    mv.from = NOP;
+    mv.to = static_cast<uint8_t>(sq(55));
+    EXPECT_EQ(try_hi_drops(&p, &mv), 0);  // the pawn drop is legal
+    EXPECT_TRUE(offers.empty());
+    scond_flags = SC_DROP_MATE;
+    EXPECT_EQ(try_hi_drops_dropmate(&p, &mv), 0);
 }
 
 }  // namespace
