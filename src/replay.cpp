@@ -34,7 +34,9 @@ bool replay_fits(const PHASE* parent, const MOVE* mv, uint8_t own, uint8_t enemy
     if (parent->depth + 1 >= ply_entries()) return false;
     if (!on_board(mv->to) || !known_code(mv->pc)) return false;
     if (mv->from == NOP) {
-        return mv->pc < HAND_SIZE && hand[mv->pc] >= 1 && parent->board[mv->to] == 0 && mv->via == NOP &&
+        // Chameleons in hand are counted under their representative.
+        int held = (attr_of(mv->pc) & B_PA_CHAMELEON) && chameleon_pc != 0xff ? chameleon_pc : mv->pc;
+        return mv->pc < HAND_SIZE && hand[held] >= 1 && parent->board[mv->to] == 0 && mv->via == NOP &&
                mv->cap == NO_PIECE && !(mv->flag & (MV_SWAP | MV_RELOC));
     }
     if (!on_board(mv->from) || !holds(parent, mv->from, mv->pc, own)) return false;
@@ -123,10 +125,12 @@ int apply_move_board(PHASE* parent, const MOVE* mv, PHASE* child) {
             board[mv->reloc] = piece;
             final_sq = mv->reloc;
             to_hand(hand, mv->cap);
-        } else {  // Rifle: the capturer stays where it was
+        } else if (fcond_flags & FC_RIFLE) {  // the capturer stays where it was
             board[mv->to] = 0;
             board[mv->from] = piece;
             final_sq = mv->from;
+            to_hand(hand, mv->cap);
+        } else {
             to_hand(hand, mv->cap);
         }
     }

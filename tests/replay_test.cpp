@@ -164,6 +164,37 @@ TEST_F(Replay, NeutralDropAndImitator) {
     EXPECT_EQ(child.imitator_pos, NOP);
 }
 
+TEST_F(Replay, ChameleonSteps) {
+    // A ring of two members, counted in hand under their representative.
+    int saved_count = chameleon_member_count;
+    CHAMELEON_MEMBER saved[4];
+    std::memcpy(saved, chameleon_members, sizeof saved);
+    chameleon_pc = PC_F1;
+    chameleon_member_count = 2;
+    chameleon_members[0].code = PC_CX1;
+    chameleon_members[1].code = PC_CX2;
+    PIECE(PC_CX1).attr |= B_PA_CHAMELEON | B_PA_HAND;
+    PIECE(PC_CX2).attr |= B_PA_CHAMELEON | B_PA_HAND;
+    PIECE(PC_CX1).next_pc = PC_CX2;
+    PIECE(PC_CX2).next_pc = PC_CX1;
+    PHASE parent = position(with_kings({{55, hi(PC_CX1)}, {65, hi(PC_HI)}, {63, yo(PC_CX2)}}), {}, {{PC_F1, 1}});
+    PHASE child;
+    MOVE d = drop(PC_CX2, 45);
+    ASSERT_EQ(apply_hi_move_board(&parent, &d, &child), 0);
+    EXPECT_EQ(child.board[sq(45)], hi(PC_CX2));
+    EXPECT_EQ(child.hi_hand[PC_F1], 0);
+    EXPECT_EQ(child.hi_hand[PC_CX2], 0);
+    MOVE m = board_move(PC_CX1, 55, 54);
+    ASSERT_EQ(apply_hi_move_board(&parent, &m, &child), 0);
+    EXPECT_EQ(child.board[sq(54)], hi(PC_CX2));
+    MOVE take = outcome(board_move(PC_HI, 65, 63), PC_CX2);
+    ASSERT_EQ(apply_hi_move_board(&parent, &take, &child), 0);
+    EXPECT_EQ(child.hi_hand[PC_F1], 2);
+    EXPECT_EQ(child.hi_hand[PC_CX2], 0);
+    chameleon_member_count = saved_count;
+    std::memcpy(chameleon_members, saved, sizeof saved);
+}
+
 TEST_F(Replay, ImitatorFollowsTheMoveVector) {
     imitator_pc = PC_F1;
     PHASE parent = position(with_kings({{77, hi(PC_FU)}}));
