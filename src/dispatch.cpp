@@ -5,10 +5,25 @@
 
 #include <initializer_list>
 
+#include "analyze.h"
+#include "analyze_kind.h"
+#include "check.h"
+#include "escape.h"
+#include "gen_kind.h"
+#include "givescheck.h"
 #include "hashkey.h"
+#include "makemove.h"
 #include "mirror.h"
+#include "notation.h"
 #include "piece.h"
-#include "stubs_setup.h"
+#include "place.h"
+#include "powermap.h"
+#include "replay.h"
+#include "restrict.h"
+#include "scan.h"
+#include "setup.h"
+#include "trial.h"
+#include "try_kind.h"
 #include "unbuilt.h"
 
 DispatchTable dispatch;

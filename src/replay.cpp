@@ -4,7 +4,11 @@
 #include "dispatch.h"
 #include "fairy.h"
 #include "piece.h"
-#include "stubs_scans.h"
+#include "analyze.h"
+#include "dfpns_sub.h"
+#include "makemove.h"
+#include "place.h"
+#include "setup.h"
 
 namespace {
 

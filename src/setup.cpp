@@ -16,7 +16,8 @@
 #include "piece.h"
 #include "print.h"
 #include "program.h"
-#include "stubs_setup.h"
+#include "check.h"
+#include "dfpns_sub.h"
 #include "sub2.h"
 #include "unbuilt.h"
 

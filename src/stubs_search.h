@@ -11,9 +11,6 @@
 #include "movetab.h"
 #include "piece.h"
 
-// 0xff while attacker moves need not give check.
-extern uint8_t non_check_flag;
-
 // Width-first search depth.
 extern int wfs_depth;
 

@@ -5,7 +5,11 @@
 #include "dispatch.h"
 #include "hashkey.h"
 #include "nodetab.h"
-#include "stubs_scans.h"
+#include "analyze.h"
+#include "dfpns_sub.h"
+#include "makemove.h"
+#include "place.h"
+#include "setup.h"
 
 namespace {
 

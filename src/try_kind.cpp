@@ -4,7 +4,11 @@
 #include "fairy.h"
 #include "movetab.h"
 #include "piece.h"
-#include "stubs_scans.h"
+#include "analyze.h"
+#include "dfpns_sub.h"
+#include "makemove.h"
+#include "place.h"
+#include "setup.h"
 #include "trial.h"
 
 namespace {

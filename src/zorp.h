@@ -822,7 +822,6 @@ extern uint32_t* mye_buckets;
 extern uint32_t mhe_free, mye_free;           // free escape entries
 extern uint32_t mhe_ref_hist[257];            // escape entries per ref_count value
 extern uint32_t mye_ref_hist[257];
-extern uint16_t escape_age_limit;             // only entries with rest_len below it are reused
 
 // Counters of the search.
 extern int phase_count, phase_count_millions;              // positions of this pass

@@ -1,6 +1,6 @@
-// Shared set-up of the scan, trial and replay tests: the standard pieces with
-// their try roles bound, the plain chains in the dispatch table, and positions
-// written as lists of pieces.
+// Shared set-up of the scan, trial and replay tests: the standard pieces and
+// the dispatch table bound by the real set-up for the rule words of the test,
+// and positions written as lists of pieces.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +16,11 @@
 #include "piece.h"
 #include "replay.h"
 #include "scan.h"
-#include "stubs_scans.h"
+#include "analyze.h"
+#include "dfpns_sub.h"
+#include "makemove.h"
+#include "place.h"
+#include "setup.h"
 #include "trial.h"
 #include "try_kind.h"
 
@@ -32,39 +36,12 @@ struct Placed {
 using Pieces = std::vector<Placed>;
 using Hand = std::vector<std::pair<int, int>>;  // code, count
 
-template <Side S>
-PieceSquareOp try_leaper_for(uint32_t mk) {
-    if (mk & B_MK_LION) return &try_moves_lion<S>;
-    if (mk & B_MK_LEAP) return &try_moves_leap<S>;
-    if (mk & B_MK_STEP) return &try_moves_step<S>;
-    if (mk & B_MK_MAO) return &try_moves_mao<S>;
-    return &try_moves_none<S>;
-}
-
-template <Side S>
-PieceSquareOp try_rider_for(uint32_t mk) {
-    if (mk & (B_MK_RIDE | B_MK_ROSE)) return &try_moves_ride<S>;
-    if (mk & B_MK_GRASSHOPPER) return &try_moves_grasshopper<S>;
-    if (mk & B_MK_LOCUST) return &try_moves_locust<S>;
-    if (mk & B_MK_KANGAROO) return &try_moves_kangaroo<S>;
-    if (mk & B_MK_DOLPHIN) return &try_moves_dolphin<S>;
-    if (mk & B_MK_BIRD_FAMILY) return &try_moves_bird<S>;
-    if (mk & B_MK_PAO) return &try_moves_pao<S>;
-    if (mk & (B_MK_LIONHOP | B_MK_ROSELION)) return &try_moves_lionhop<S>;
-    if (mk & B_MK_EQUIHOP_FAMILY) return &try_moves_equihop<S>;
-    if (mk & B_MK_SIREN) return &try_moves_siren<S>;
-    return &try_moves_none<S>;
-}
-
-inline void bind_try_roles() {
-    for (const uint8_t* c = info_pcs; *c != 0xff; ++c) {
-        PIECE_INFO* p = piece_info[*c];
-        if (!p) continue;
-        p->try_hi_moves_leaper = try_leaper_for<Side::Hi>(p->mk);
-        p->try_hi_moves_rider = try_rider_for<Side::Hi>(p->mk);
-        p->try_yo_moves_leaper = try_leaper_for<Side::Yo>(p->mk);
-        p->try_yo_moves_rider = try_rider_for<Side::Yo>(p->mk);
-    }
+// Binds every bound piece's roles for the rule words in force, the way the
+// dispatch set-up does, and keeps the slots a test has set.
+inline void bind_piece_roles() {
+    const DispatchTable kept = dispatch;
+    init_dispatch();
+    dispatch = kept;
 }
 
 class ScanModel : public ::testing::Test {
@@ -80,18 +57,11 @@ protected:
         move_limit = 9;
         std::memset(all_pc_count, 0, sizeof all_pc_count);
         init_pieces();
-        bind_try_roles();
-        dispatch.op_make_hi_trial = &make_hi_trial;
-        dispatch.op_make_yo_trial = &make_yo_trial;
-        dispatch.op_make_hi_move = &make_hi_move;
-        dispatch.op_make_yo_move = &make_yo_move;
-        dispatch.op_test_checks = &test_checks;
-        dispatch.op_analyze_position = &analyze_position;
-        dispatch.op_try_hi_move = &try_hi_move;
-        dispatch.op_try_yo_move = &try_yo_move;
-        dispatch.op_try_hi_mate_drops = &try_hi_interpose_drops;
-        dispatch.op_try_yo_mate_drops = &try_yo_interpose_drops;
+        rebind();
     }
+
+    // The dispatch table of the rule words in force, as the set-up binds it.
+    static void rebind() { init_dispatch(); }
 
     void TearDown() override {
         dispatch = saved_dispatch;

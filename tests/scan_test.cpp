@@ -51,6 +51,7 @@ class MateScan : public ScanModel, public ::testing::WithParamInterface<ScanCase
 TEST_P(MateScan, DefenderAndAttacker) {
     const ScanCase& c = GetParam();
     scond_flags = c.scond;
+    rebind();
     PHASE p = position(c.pieces, c.yo_hand);
     ASSERT_TRUE(p.chk & CHK_YO_CHECKED);
     EXPECT_EQ(is_yo_mated(&p), c.expected);
@@ -80,6 +81,7 @@ class StalemateScan : public ScanModel, public ::testing::WithParamInterface<Sca
 TEST_P(StalemateScan, DefenderAndAttacker) {
     const ScanCase& c = GetParam();
     scond_flags = c.scond;
+    rebind();
     PHASE p = position(c.pieces, c.yo_hand);
     ASSERT_FALSE(p.chk & CHK_YO_CHECKED);
     EXPECT_EQ(is_yo_stalemated(&p), c.expected);
@@ -107,6 +109,7 @@ TEST_F(ScanModel, MateScanWithoutRoyalSquareWalksTheBoard) {
 TEST_F(ScanModel, SpareRoyalHoldsInEveryMateFamily) {
     scond_flags = SC_MULTI_KING;
     fcond_flags = FC_MESSIGNY;
+    rebind();
     PHASE p = position(with(rook_file_check, {{99, yo(PC_OU)}}));
     EXPECT_EQ(is_yo_mated_messigny(&p), 0);
     EXPECT_EQ(is_yo_mated_allin(&p), 0);
@@ -117,6 +120,7 @@ TEST_F(ScanModel, SpareRoyalHoldsInEveryMateFamily) {
 
 TEST_F(ScanModel, MessignyExchangeIsALegalMove) {
     fcond_flags = FC_MESSIGNY;
+    rebind();
     PHASE* line[4] = {nullptr, nullptr, nullptr, nullptr};
     phase_stack = line;
     // Only the kings' exchange is left; the defender's king lands on 97 unattacked.
@@ -133,6 +137,7 @@ TEST_F(ScanModel, MessignyExchangeIsALegalMove) {
 
 TEST_F(ScanModel, MessignyMateScanLeavesAnOccupiedLineEntry) {
     fcond_flags = FC_MESSIGNY;
+    rebind();
     PHASE other = phase_template;
     PHASE* line[4] = {&other, nullptr, nullptr, nullptr};
     phase_stack = line;
@@ -145,6 +150,7 @@ TEST_F(ScanModel, MessignyMateScanLeavesAnOccupiedLineEntry) {
 
 TEST_F(ScanModel, AllInDefenderMovesAnAttackerPieceToInterpose) {
     fcond_flags = FC_ALL_IN_SHOGI;
+    rebind();
     // The attacker's gold on 24 can be moved onto 13 or 14 by the defender.
     PHASE p = position(with(rook_file_check, {{24, hi(PC_KI)}}));
     EXPECT_EQ(is_yo_mated(&p), 1);
@@ -159,6 +165,7 @@ TEST_F(ScanModel, AllInDefenderMovesAnAttackerPieceToInterpose) {
 
 TEST_F(ScanModel, AllInStalemateScanInstallsTheSinks) {
     fcond_flags = FC_ALL_IN_SHOGI;
+    rebind();
     PHASE p = position(boxed_king);
     // The attacker's pieces around the king are the defender's moves now.
     EXPECT_EQ(is_yo_stalemated_allin(&p), 0);
@@ -184,6 +191,8 @@ TEST_P(OrphanScan, BorrowedPowers) {
     const OrphanCase& c = GetParam();
     // The defender's "orphan" on 24 would take the rook or interpose with its
     // own gold moves; it moves only with the powers its list entry lends it.
+    // The table stays the plain one: only the scan's use of the entries is
+    // under test, not the Orphan analysis.
     orphan_pc = PC_KI;
     ATTACK_ENTRY entries[2];
     std::memset(entries, 0xff, sizeof entries);
@@ -288,6 +297,7 @@ protected:
         reset_pools();
         memory_limit = 0x7fffffff;
         fcond_flags = FC_TAKE_MAKE;
+        rebind();
         for (const uint8_t* c = info_pcs; *c != 0xff; ++c) {
             PIECE_INFO* p = piece_info[*c];
             if (!p) continue;
@@ -444,7 +454,7 @@ TEST_P(KindTries, Offers) {
     if (c.definition) {
         ASSERT_EQ(define(c.definition), 0);
     }
-    bind_try_roles();
+    bind_piece_roles();
     Pieces pieces = c.pieces;
     pieces.push_back({55, hi(c.pc)});
     PHASE p = position(pieces);
@@ -479,7 +489,7 @@ TEST_F(KindTries, StopsAtTheFirstAcceptedMove) {
 
 TEST_F(KindTries, LionCapturesTwice) {
     ASSERT_EQ(define("F1=CSS"), 0);
-    bind_try_roles();
+    bind_piece_roles();
     PHASE p = position({{55, hi(PC_F1)}, {54, yo(PC_FU)}, {53, yo(PC_GI)}});
     EXPECT_EQ(try_hi_moves_lion(&p, sq(55), PC_F1), 1);
     std::vector<Offer> second;
