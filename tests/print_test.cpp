@@ -193,17 +193,19 @@ TEST(PrintRuleLine, CountsAndRanges) {
     const struct {
         std::string text;
         std::string line;
+        int mode = SOLVING_READ;  // retro problems cannot be set up for solving yet
     } cases[] = {
         {"SH#6+1\n55FU,51OU.\n", "連続協力詰 6+1手\n\n"},
-        {"H#\n55FU,51OU##9\n", "協力詰 9手（順次検索：1-9）\n\n"},
-        {"H#\n55FU,51OU##8\n", "協力詰（受先） 8手（順次検索：2-8）\n\n"},
-        {"H#3-7\n55FU,51OU.\n", "協力詰 7手（順次検索：3-7）\n\n"},
-        {"HR/H#\n55FU,51OU#-2+3\n", "協力逆算 2手／協力詰 3手\n\n"},
-        {"レトロ-2+3詰\n55FU,51OU.\n", "レトロ協力詰 -2+3手\n\n"},
+        // The set-up starts a sequential search at its first count.
+        {"H#\n55FU,51OU##9\n", "協力詰 1手（順次検索：1-9）\n\n"},
+        {"H#\n55FU,51OU##8\n", "協力詰（受先） 2手（順次検索：2-8）\n\n"},
+        {"H#3-7\n55FU,51OU.\n", "協力詰 3手（順次検索：3-7）\n\n"},
+        {"HR/H#\n55FU,51OU#-2+3\n", "協力逆算 2手／協力詰 3手\n\n", BATCH_PARENT_READ},
+        {"レトロ-2+3詰\n55FU,51OU.\n", "レトロ協力詰 -2+3手\n\n", BATCH_PARENT_READ},
         {"H#\n55FU,51OU#12000\n", "協力詰（受先） 12,000手\n\n"},
     };
     for (const auto& c : cases) {
-        ReadResult r = read_text(c.text);
+        ReadResult r = read_text(c.text, c.mode);
         ASSERT_EQ(r.result, 0) << c.text << r.err;
         EXPECT_EQ(written_text([](FILE* f) { print_rule_line(f); }), c.line) << c.text;
     }

@@ -166,17 +166,11 @@ TEST_F(Replay, NeutralDropAndImitator) {
 
 TEST_F(Replay, ChameleonSteps) {
     // A ring of two members, counted in hand under their representative.
-    int saved_count = chameleon_member_count;
-    CHAMELEON_MEMBER saved[4];
-    std::memcpy(saved, chameleon_members, sizeof saved);
-    chameleon_pc = PC_F1;
-    chameleon_member_count = 2;
-    chameleon_members[0].code = PC_CX1;
-    chameleon_members[1].code = PC_CX2;
-    PIECE(PC_CX1).attr |= B_PA_CHAMELEON | B_PA_HAND;
-    PIECE(PC_CX2).attr |= B_PA_CHAMELEON | B_PA_HAND;
-    PIECE(PC_CX1).next_pc = PC_CX2;
-    PIECE(PC_CX2).next_pc = PC_CX1;
+    ASSERT_EQ(define_fairy_piece("F1=CX", "F1=CX", 1), 0);
+    ASSERT_EQ(define_chameleons("CX1{=KI>GI},CX2{=GI>KI}", "CX1{=KI>GI},CX2{=GI>KI}"), 0);
+    ASSERT_EQ(chameleon_pc, PC_F1);
+    ASSERT_EQ(PIECE(PC_CX1).next_pc, PC_CX2);
+    rebind();
     PHASE parent = position(with_kings({{55, hi(PC_CX1)}, {65, hi(PC_HI)}, {63, yo(PC_CX2)}}), {}, {{PC_F1, 1}});
     PHASE child;
     MOVE d = drop(PC_CX2, 45);
@@ -191,8 +185,8 @@ TEST_F(Replay, ChameleonSteps) {
     ASSERT_EQ(apply_hi_move_board(&parent, &take, &child), 0);
     EXPECT_EQ(child.hi_hand[PC_F1], 2);
     EXPECT_EQ(child.hi_hand[PC_CX2], 0);
-    chameleon_member_count = saved_count;
-    std::memcpy(chameleon_members, saved, sizeof saved);
+    undefine_chameleons();
+    undefine_fairy_piece(1);
 }
 
 TEST_F(Replay, ImitatorFollowsTheMoveVector) {

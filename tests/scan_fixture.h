@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "arrange.h"
 #include "dispatch.h"
 #include "fairy.h"
+#include "hashkey.h"
 #include "movetab.h"
 #include "piece.h"
 #include "replay.h"
@@ -57,7 +60,10 @@ protected:
         move_limit = 9;
         std::memset(all_pc_count, 0, sizeof all_pc_count);
         init_pieces();
+        init_hash_keys();  // the drop-mate and repetition trials key their scratch positions
         rebind();
+        std::fill(std::begin(line), std::end(line), nullptr);
+        phase_stack = line;  // the current line, empty
     }
 
     // The dispatch table of the rule words in force, as the set-up binds it.
@@ -92,8 +98,13 @@ protected:
         return p;
     }
 
+    // The analysis relies on what make-move leaves: no check bits, no royal
+    // squares, no square marks, eff_board a copy of the board.
     static void analyze(PHASE& p) {
+        p.chk = 0;
         p.hi_ou_pos = p.yo_ou_pos = NOP;
+        std::memset(p.sq_flags, 0, BOARD_SIZE);
+        std::memcpy(p.eff_board, p.board, BOARD_SIZE);
         dispatch.op_analyze_position(&p);
     }
 
@@ -109,12 +120,12 @@ protected:
         }
         std::memcpy(p.hi_hand, src.yo_hand, sizeof p.hi_hand);
         std::memcpy(p.yo_hand, src.hi_hand, sizeof p.yo_hand);
-        std::memcpy(p.eff_board, p.board, BOARD_SIZE);
         analyze(p);
         return p;
     }
 
     DispatchTable saved_dispatch;
+    PHASE* line[16];
 };
 
 // Case tables: the test names and failure lines show each case's name.
