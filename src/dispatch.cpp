@@ -187,8 +187,9 @@ void bind_mate_tests() {
         d.op_is_yo_stalemated = &is_yo_stalemated_orphan, d.op_is_yo_mated = &is_yo_mated_orphan;
         d.op_is_hi_stalemated = &is_hi_stalemated_orphan, d.op_is_hi_mated = &is_hi_mated_orphan;
     } else if (fcond_flags & FC_MESSIGNY_FAMILY) {
-        d.op_is_yo_stalemated = &is_yo_stalemated, d.op_is_yo_mated = &is_yo_mated_messigny;
-        d.op_is_hi_stalemated = &is_hi_stalemated, d.op_is_hi_mated = &is_hi_mated_messigny;
+        // An exchange is a legal move: a side with only exchanges left is not stalemated.
+        d.op_is_yo_stalemated = &is_yo_stalemated_messigny, d.op_is_yo_mated = &is_yo_mated_messigny;
+        d.op_is_hi_stalemated = &is_hi_stalemated_messigny, d.op_is_hi_mated = &is_hi_mated_messigny;
     } else if (fcond_flags & FC_TAKE_MAKE_FAMILY) {
         d.op_is_yo_stalemated = &is_yo_stalemated_takemake, d.op_is_yo_mated = &is_yo_mated_takemake;
         d.op_is_hi_stalemated = &is_hi_stalemated_takemake, d.op_is_hi_mated = &is_hi_mated_takemake;

@@ -258,7 +258,8 @@ TEST_F(Dispatch, SlotsByCondition) {
              EXPECT_EQ(d.op_try_hi_move, &try_hi_move_dropmate_messigny);
              EXPECT_EQ(d.op_gen_yo_moves, &gen_yo_moves_messigny);
              EXPECT_EQ(d.op_is_yo_mated, &is_yo_mated_messigny);
-             EXPECT_EQ(d.op_is_yo_stalemated, &is_yo_stalemated);
+             EXPECT_EQ(d.op_is_yo_stalemated, &is_yo_stalemated_messigny);
+             EXPECT_EQ(d.op_is_hi_stalemated, &is_hi_stalemated_messigny);
              EXPECT_EQ(d.op_format_rebirth, &format_rebirth_messigny);
          }},
         {"devil", [] { stip_flags = STIP_DEVIL; }, [] { EXPECT_EQ(d.op_try_yo_move, &try_yo_move_devil); }},
