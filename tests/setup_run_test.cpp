@@ -58,8 +58,7 @@ const std::string plain_header = "/L0\n\n協力詰 3手\n\n" + plain_board;
 
 }  // namespace
 
-// Enabled when the problem reader and its header printing are merged.
-TEST(SetupRun, DISABLED_HeaderAndBoardWithoutSearch) {
+TEST(SetupRun, HeaderAndBoardWithoutSearch) {
     const std::string dir = temp_dir();
     PtyResult r = run({problem("setup_plain.txt"), "/L0", "/Oout.zro"}, dir);
     EXPECT_FALSE(r.timed_out);
@@ -72,8 +71,7 @@ TEST(SetupRun, DISABLED_HeaderAndBoardWithoutSearch) {
     EXPECT_EQ(file, "zorp - DATE\n\n" + plain_header + "以上\n\n");
 }
 
-// Enabled when the problem reader is merged.
-TEST(SetupRun, DISABLED_RefusalsEndWithCodeOne) {
+TEST(SetupRun, RefusalsEndWithCodeOne) {
     struct Case {
         const char* file;
         const char* message;  // nullptr: accepted
@@ -102,8 +100,7 @@ TEST(SetupRun, DISABLED_RefusalsEndWithCodeOne) {
     }
 }
 
-// Enabled when the problem reader is merged.
-TEST(SetupRun, DISABLED_SequentialSearchStartValues) {
+TEST(SetupRun, SequentialSearchStartValues) {
     const std::string dir = temp_dir();
     for (auto [file, range] : {std::pair{"setup_seq7.txt", "（順次検索：1-7）"}, {"setup_seq8.txt", "（順次検索：2-8）"}}) {
         SCOPED_TRACE(file);
