@@ -66,6 +66,21 @@ TEST_F(Borrowed, OrphanFriendAnalysis) {
     }
 }
 
+// A list with every entry given away still ends: the block holds one entry
+// more than there are pieces, and stale entries of an earlier position go.
+TEST_F(Borrowed, FullListKeepsItsEnd) {
+    use_fairies("F1=OR");
+    bind_orphan_roles();
+    lists.install(1, 0);
+    for (ATTACK_ENTRY& e : lists.blocks[0]) e = ATTACK_ENTRY{static_cast<uint8_t>(sq(11)), 3, {PC_KI, PC_KI, PC_KI}};
+    PHASE p = on_board({{55, hi(O)}, {59, yo(PC_HI)}});
+    analyze_position_orphan(&p);
+    ASSERT_EQ(lists.blocks[0].size(), 2u);
+    EXPECT_EQ(entries(hi_orphan), Texts{"55:7"});
+    EXPECT_EQ(lists.blocks[0][1].pos, NOP);
+    EXPECT_EQ(entries(yo_orphan), Texts{});
+}
+
 // The defender's side of the scheme mirrors the attacker's.
 TEST_F(Borrowed, DefenderOrphanChecks) {
     orphans_and_friends();
