@@ -19,6 +19,7 @@
 #include "check.h"
 #include "dfpns_sub.h"
 #include "sub2.h"
+#include "mobility.h"
 #include "unbuilt.h"
 
 int16_t hi_royal_count = 0, yo_royal_count = 0;

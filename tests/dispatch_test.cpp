@@ -26,6 +26,9 @@
 #include "setup.h"
 #include "trial.h"
 #include "try_kind.h"
+#include "drivers.h"
+#include "mobility.h"
+#include "orphan.h"
 #include "unbuilt.h"
 
 namespace {
@@ -414,14 +417,15 @@ TEST_F(Dispatch, SpecialFairyKinds) {
 }
 
 TEST(UnbuiltMembers, KnownByAddress) {
-    EXPECT_STREQ(unbuilt_member_name(any_fn(&has_move_none)), "has_move_none");
-    EXPECT_STREQ(unbuilt_member_name(any_fn(&gen_yo_moves_allin)), "gen_yo_moves_allin");
+    EXPECT_STREQ(unbuilt_member_name(any_fn(&gen_hi_retractions)), "gen_hi_retractions");
+    EXPECT_STREQ(unbuilt_member_name(any_fn(&gen_yo_retractions_leap)), "gen_yo_retractions_leap");
+    EXPECT_EQ(unbuilt_member_name(any_fn(&gen_yo_moves_allin)), nullptr);
     EXPECT_EQ(unbuilt_member_name(any_fn(&analyze_position)), nullptr);
     EXPECT_EQ(unbuilt_member_name(nullptr), nullptr);
 }
 
 TEST(UnbuiltMembers, CallEndsTheRunNamingTheMember) {
-    ChildResult r = run_in_child([] { has_hi_move_leap(nullptr, 0, 0); });
+    ChildResult r = run_in_child([] { gen_hi_retractions_leap(nullptr, nullptr, nullptr); });
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, "zorp: この機能はまだ作られていません（has_hi_move_leap）\n");
+    EXPECT_EQ(r.err, "zorp: この機能はまだ作られていません（gen_hi_retractions_leap）\n");
 }

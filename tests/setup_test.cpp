@@ -162,10 +162,9 @@ TEST_F(SetupValidation, UnbuiltMembersRefuseTheProblem) {
         const char* missing;  // nullptr: accepted
     } cases[] = {
         {"plain best play", [] {}, nullptr},
-        {"天竺", [] { scond_flags = SC_TENJIKU; }, "gen_yo_moves_tenjiku"},
+        {"天竺", [] { scond_flags = SC_TENJIKU; }, nullptr},
         {"retro", [] { stip_flags = STIP_HR | STIP_HELPMATE, retro_moves = 2, move_limit = 3; }, "gen_yo_retractions"},
-        {"mobility hint", [] { stip_flags = STIP_HELPSELFSTALE, move_limit = 2, hint_flags = HINT_HMPC; },
-         "count_hi_mobile"},
+        {"mobility hint", [] { stip_flags = STIP_HELPSELFSTALE, move_limit = 2, hint_flags = HINT_HMPC; }, nullptr},
         {"mobility hint trimmed away", [] { hint_flags = HINT_HMPC; }, nullptr},
     };
     for (const Case& c : cases) {
