@@ -16,8 +16,6 @@ int solution_count = 0;
 int pass_count = 0;
 int64_t last_stats_time = 0;
 PHASE solution_phase;
-PHASE last_mate_phase;
-char mate_text[1024];
 uint8_t board_pair_mode = 0;
 
 namespace {

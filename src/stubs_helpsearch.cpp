@@ -1,7 +1,7 @@
-// TEMPORARY: minimal stand-ins for the solution printing and the mobility count
-// that the help and series searches call. The printing writes the moves and the
-// closing text as the real one does (no statistics, boards or leftover pieces).
-// Deleted when those modules are merged.
+// TEMPORARY: minimal stand-ins for the solution printing that the help and
+// series searches call. They write the moves and the closing text as the real
+// printing does (no statistics, boards or leftover pieces). Deleted when the
+// printing is merged.
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +34,14 @@ void report_mate_found(PHASE* php) {
     }
     print_closing(php->depth);
     std::fflush(stdout);
+    // The positions of a solution line are not escapes.
+    if (search_opts & (SO_MHE_STORE | SO_MYE_STORE)) {
+        for (int ply = 0; ply <= move_limit; ++ply) {
+            PHASE* q = phase_stack[ply];
+            if (q == nullptr || (q->phase_flags & PF_LINE_END)) break;
+            q->move.flag |= MV_NO_ESCAPE;
+        }
+    }
 }
 
 // Only the last move: the line is rebuilt from the levels by the real printing.
@@ -45,11 +53,4 @@ void print_exhaustive_solution(const PHASE* php) {
     std::printf("%s ", text);
     print_closing(php->depth);
     std::fflush(stdout);
-}
-
-int count_yo_mobile(PHASE* php) {
-    int n = 0;
-    for (uint8_t b : php->board) n += (b & BB_YO) != 0;
-    for (int pc = 1; pc < HAND_SIZE; ++pc) n += php->yo_hand[pc];
-    return n;
 }

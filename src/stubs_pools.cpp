@@ -1,6 +1,5 @@
 // TEMPORARY: minimal stand-ins for functions and globals of modules that are built
-// on other branches (program, notation, printing, proof-tree correction,
-// problem set-up, options, pieces, dispatch). Deleted when the branches are merged.
+// on other branches (proof-tree correction). Deleted when the branches are merged.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,17 +14,6 @@
 #include "sub2.h"
 #include "trace.h"
 #include "verify.h"
-
-PHASE** phase_stack = nullptr;
-NODE** node_stack = nullptr;
-NODE* ndp_root = nullptr;
-
-DispatchTable dispatch = [] {
-    DispatchTable t{};
-    t.op_hash_hi_capture = hash_hi_capture_plain;
-    t.op_hash_yo_capture = hash_yo_capture_plain;
-    return t;
-}();
 
 
 void prune_to_optimal_lengths(NODE*) {}

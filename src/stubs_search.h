@@ -11,8 +11,5 @@
 #include "movetab.h"
 #include "piece.h"
 
-// 0xff while attacker moves need not give check.
-extern uint8_t non_check_flag;
-
 // Asks for and writes the save file; 0.
 int write_save_file();

@@ -16,6 +16,7 @@
 #include "dfpns.h"
 #include "dispatch.h"
 #include "hashkey.h"
+#include "mobility.h"
 #include "helpsearch.h"
 #include "search.h"
 #include "side.h"

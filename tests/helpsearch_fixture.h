@@ -18,8 +18,6 @@
 #include "search.h"
 #include "wfs.h"
 
-extern uint8_t non_check_flag;  // the generators' switch: 0xff while attacker moves need not check
-
 inline MOVE king_move(int from_file, int from_rank, int to_file, int to_rank) {
     return board_move(PC_OU, from_file, from_rank, to_file, to_rank);
 }

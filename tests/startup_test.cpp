@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include "console.h"
@@ -35,6 +36,13 @@ std::string read_file(const std::string& path) {
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
+}
+
+// The statistics line's time and position count, which vary with the machine
+// and the search, as T and N.
+std::string masked_counts(const std::string& text) {
+    std::string s = std::regex_replace(text, std::regex("解析時間：[^ ]*秒"), "解析時間：T");
+    return std::regex_replace(s, std::regex("展開局面数：[0-9,]+"), "展開局面数：N");
 }
 
 }  // namespace
@@ -65,7 +73,13 @@ TEST(Startup, RunModesPrintBannerThenTheirEnd) {
         int code;
     } cases[] = {
         {{}, "zorp: この機能はまだ作られていません（問題エディタ）\n", 1},
-        {{ZORP_TEST_PROBLEMS "/mate3.txt"}, MATE3_HEADER "zorp: この機能はまだ作られていません（問題の解図）\n", 1},
+        // The search: the starting statistics line, its final form with the
+        // verdict's reason, and the memory report (times and counts masked).
+        {{ZORP_TEST_PROBLEMS "/mate3.txt"},
+         MATE3_HEADER "\x1b[?25l\x1b[J解析時間：T  展開局面数：N  検出解数：0\r\x1b[J"
+                      "\x1b[J解析時間：T  展開局面数：N  検出解数：1  検討完了\n\n"
+                      "【メモリ使用状況】\nノードデータ：100,000（5MB）\n　局面データ：10,000（4MB）\n\n",
+         0},
         {{ZORP_TEST_PROBLEMS "/mate3.txt", "/L0"}, "/L0\n\n" MATE3_HEADER, 0},
         {{"no_such_file.txt"}, "zorp: 入力ファイル no_such_file.txt オープンエラー...\n\n", 1},
     };
@@ -76,7 +90,7 @@ TEST(Startup, RunModesPrintBannerThenTheirEnd) {
         PtyResult r = run_pty(ZORP_BINARY, opts);
         SCOPED_TRACE(c.after_banner);
         EXPECT_FALSE(r.timed_out);
-        EXPECT_EQ(lf_text(r.output), banner + c.after_banner + cursor_on);
+        EXPECT_EQ(masked_counts(lf_text(r.output)), banner + c.after_banner + cursor_on);
         EXPECT_EQ(r.exit_code, c.code);
         EXPECT_TRUE(r.mode_restored);
     }
