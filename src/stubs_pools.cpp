@@ -1,5 +1,5 @@
 // TEMPORARY: minimal stand-ins for functions and globals of modules that are built
-// on other branches (program, notation, printing, trace, proof-tree correction,
+// on other branches (program, notation, printing, trace,
 // problem set-up, options, pieces, dispatch). Deleted when the branches are merged.
 #include <cstdio>
 #include <cstdlib>
@@ -42,18 +42,3 @@ const char* format_count(char* buf, uint64_t n) {
 
 void print_stats_line(FILE*, int) {}
 void print_memory_stats(const char*) {}
-
-void prune_to_optimal_lengths(NODE*) {}
-
-// Mode 7 as the correction module does it (the recovery tests rely on it); the
-// other modes do nothing here.
-void sweep_node_tables(int mode) {
-    if (mode != 7) return;
-    while (node_free_hashed) {
-        NODE* n = node_at(node_free_hashed);
-        node_free_hashed = n->next;
-        unhash_node(n);
-        n->next = node_free;
-        node_free = node_index(n);
-    }
-}
