@@ -505,6 +505,18 @@ int add_remark(int item, uint16_t kind, int ply, int end_ply) {
     return remark_last;
 }
 
+void reset_mate_sequences() {
+    for (int i = 0; i < msi_capacity; ++i) std::free(msi_table[i].nodev);
+    std::free(msi_table);
+    std::free(remarks);
+    msi_table = nullptr;
+    remarks = nullptr;
+    msi_capacity = 0;
+    msi_last = remark_last = -1;
+    nodev_size = 0;
+    overflow_announced = false;
+}
+
 const MOVE* remark_move(const REMARK& r) { return &line_node(r.msi_index, r.ply)->move; }
 
 const MOVE* remark_previous_move(const REMARK& r) {

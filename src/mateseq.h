@@ -85,6 +85,10 @@ void alloc_remarks();
 // The remark's index, or -1 when the table is full.
 int add_remark(int item, uint16_t kind, int ply, int end_ply);
 void sort_remarks();
+// The table and the remarks back to their state before first use (tests only:
+// a run keeps them, with their positions, to its end).
+void reset_mate_sequences();
+
 // The move a remark is about, and the move before it (nullptr at ply 1).
 const MOVE* remark_move(const REMARK& r);
 const MOVE* remark_previous_move(const REMARK& r);
