@@ -242,6 +242,7 @@ public:
 
     // An output file the test reads back.
     void open_output() {
+        if (out) std::fclose(out);
         out = std::tmpfile();
         output_file = out;
     }
