@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <iterator>
 #include <string>
 
 #include "arrange.h"
@@ -201,7 +200,8 @@ std::string solution_text(const PHASE* p) {
 }
 
 void keep_mate_text(const std::string& text) {
-    const size_t room = std::size(mate_text) - 1;
+    if (mate_text == nullptr || mate_text_size == 0) return;
+    const size_t room = mate_text_size - 1;
     const size_t n = text.size() < room ? text.size() : room;
     std::memcpy(mate_text, text.data(), n);
     mate_text[n] = '\0';

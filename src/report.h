@@ -16,10 +16,9 @@ void print_last_line(int form, FILE* stream);
 // The pool and escape-table sizes on the console.
 void print_memory_report();
 
-// Final position of the solution being printed, of the last mate printed, and its text.
+// Final position of the solution being printed (last_mate_phase and mate_text
+// keep the last mate printed).
 extern PHASE solution_phase;
-extern PHASE last_mate_phase;
-extern char mate_text[1024];
 extern uint8_t board_pair_mode;  // 0xff while print_board draws solution_phase beside the board
 
 // Trace mode: the "*** 詰 ***" line of a proven position.

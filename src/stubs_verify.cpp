@@ -12,6 +12,9 @@ MOVE* last_line_moves = nullptr;
 uint32_t* pn_threshold = nullptr;
 uint32_t* dn_threshold = nullptr;
 uint16_t target_moves = 0;
+PHASE last_mate_phase;
+char* mate_text = nullptr;
+uint32_t mate_text_size = 0;
 
 // ---- move replay: the plain capture rule only ----
 namespace {
@@ -46,7 +49,11 @@ int apply_yo_move_board(PHASE* parent, const MOVE* mv, PHASE* child) {
     return 0;
 }
 
-// ---- df-pn node functions: no search ----
+// ---- df-pn roots and node functions: no search ----
+void solve_hi_direct(NODE*) {}
+void solve_yo_direct(NODE*) {}
+void solve_hi_self(NODE*) {}
+void solve_yo_self(NODE*) {}
 void search_hi_direct(NODE*) {}
 void search_yo_direct(NODE*) {}
 void search_hi_self(NODE*) {}
@@ -62,8 +69,6 @@ int pass_count = 0;
 int64_t elapsed_time = 0;
 int64_t last_stats_time = 0;
 PHASE solution_phase;
-PHASE last_mate_phase;
-char mate_text[1024];
 uint8_t board_pair_mode = 0;
 
 // ---- exhaustive search ----

@@ -17,6 +17,9 @@ extern MOVE* last_line_moves;   // moves of the last searched line, per ply
 extern uint32_t* pn_threshold;  // df-pn thresholds per ply
 extern uint32_t* dn_threshold;
 extern uint16_t target_moves;   // the move count being searched
+extern PHASE last_mate_phase;   // final position of the last mate found
+extern char* mate_text;         // notation of the last mate, mate_text_size bytes
+extern uint32_t mate_text_size;
 
 // ---- move replay (replay.h) ----
 // Rebuilds the child of a recorded attacker (defender) move from its outcome and
@@ -24,7 +27,11 @@ extern uint16_t target_moves;   // the move count being searched
 int apply_hi_move_board(PHASE* parent, const MOVE* mv, PHASE* child);
 int apply_yo_move_board(PHASE* parent, const MOVE* mv, PHASE* child);
 
-// ---- df-pn node functions (dfpns.h) ----
+// ---- df-pn roots and node functions (dfpns.h) ----
+void solve_hi_direct(NODE* root);
+void solve_yo_direct(NODE* root);
+void solve_hi_self(NODE* root);
+void solve_yo_self(NODE* root);
 void search_hi_direct(NODE* ndp);
 void search_yo_direct(NODE* ndp);
 void search_hi_self(NODE* ndp);
