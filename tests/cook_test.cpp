@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace verify_fixture;
+
 class GameTest : public TreeTest {
 public:
     struct Pos {

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace verify_fixture;
+
 struct Expected {
     const NODE* leaf;  // the line the remark is about, by its last node
     uint16_t kind;

@@ -9,7 +9,9 @@
 
 namespace {
 
-class ReportTest : public TreeTest {
+using namespace verify_fixture;
+
+class SolutionPrintTest : public TreeTest {
 public:
     void restart() {
         TearDown();
@@ -56,7 +58,7 @@ std::string join(const std::vector<std::string>& parts, const char* sep = " ") {
 
 // ---- the solution text ----
 
-TEST_F(ReportTest, SolutionOfNoMovesIsZeroPlies) {
+TEST_F(SolutionPrintTest, SolutionOfNoMovesIsZeroPlies) {
     prepare(1);
     EXPECT_EQ(solution_of(phase_stack[0]), "0手\n\n");
     brief_output = 0xff;
@@ -65,7 +67,7 @@ TEST_F(ReportTest, SolutionOfNoMovesIsZeroPlies) {
 
 // A line holds at most 8 moves and 72 columns; a move goes to the next line only
 // when it does not fit.
-TEST_F(ReportTest, MovesWrapAtEightMovesOrSeventyTwoColumns) {
+TEST_F(SolutionPrintTest, MovesWrapAtEightMovesOrSeventyTwoColumns) {
     struct Case {
         const char* name;
         bool promotions;  // long moves
@@ -77,8 +79,9 @@ TEST_F(ReportTest, MovesWrapAtEightMovesOrSeventyTwoColumns) {
         NODE* n = root;
         for (int k = 0; k < 21; ++k) {
             if (k % 2 == 1) n = add(n, mv(PC_OU, k % 4 == 1 ? 51 : 52, k % 4 == 1 ? 52 : 51));
-            else if (c.promotions) n = add(n, mv(PC_GI, k % 4 == 0 ? 99 : 98, k % 4 == 0 ? 98 : 99, MV_PROMOTE));
-            else n = add(n, drop(PC_KI, 11 + k));
+            else if (!c.promotions) n = add(n, drop(PC_KI, 11 + k));
+            else if (k == 0) n = add(n, mv(PC_GI, 99, 98, MV_PROMOTE));
+            else n = add(n, mv(PC_NG, k % 4 == 0 ? 99 : 98, k % 4 == 0 ? 98 : 99));
         }
         walk(n);
         const std::vector<std::string> moves = notations(n);
@@ -112,7 +115,7 @@ TEST_F(ReportTest, MovesWrapAtEightMovesOrSeventyTwoColumns) {
     }
 }
 
-TEST_F(ReportTest, ClosingTextByStipulation) {
+TEST_F(SolutionPrintTest, ClosingTextByStipulation) {
     struct Case {
         const char* name;
         uint32_t stip, fcond;
@@ -120,19 +123,21 @@ TEST_F(ReportTest, ClosingTextByStipulation) {
         std::string closing;  // what follows the moves
     };
     const Case cases[] = {
-        {"mate", STIP_MATE, 0, 3, " まで 3手\n\n"},
+        {"mate", STIP_MATE, 0, 3, " まで 3手 駒余り 金\n\n"},
         {"series", STIP_SER, 0, 3, " まで 2+1手\n\n"},
-        {"retro without retraction", STIP_HR | STIP_HELPMATE, 0, 3, " まで -0+3手\n\n"},
-        {"Republican", STIP_MATE, FC_REPUBLICAN, 3, "(+59王) まで 3手\n\n"},
-        {"Republican helpmate", STIP_HELPMATE, FC_REPUBLICAN, 3, "(+41玉) まで 3手\n\n"},
+        {"retro without retraction", STIP_HR | STIP_HELPMATE, 0, 3, " まで -0+3手 駒余り 金\n\n"},
+        {"Republican", STIP_MATE, FC_REPUBLICAN, 3, "(+59王) まで 3手 駒余り 金\n\n"},
+        {"Republican helpmate", STIP_HELPMATE, FC_REPUBLICAN, 3, "(+41玉) まで 3手 駒余り 金\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
         stip_flags = c.stip;
         fcond_flags = c.fcond;
-        NODE* root = prepare(c.n, {{59, BB_HI | PC_OU}}, {{PC_KI, 2}});
-        NODE* leaf = line(root, {drop(PC_KI, 61), mv(PC_OU, 51, 41), drop(PC_KI, 42)});
+        NODE* root = prepare(c.n, {{59, BB_HI | PC_OU}}, {{PC_KI, 3}});
+        // A series is the attacker's moves only.
+        NODE* leaf = (c.stip & STIP_SERIES) ? line(root, {drop(PC_KI, 61), drop(PC_KI, 62), drop(PC_KI, 42)})
+                                            : line(root, {drop(PC_KI, 61), mv(PC_OU, 51, 41), drop(PC_KI, 42)});
         walk(leaf);
         phase_stack[3]->hi_ou_pos = sq(59);
         phase_stack[3]->yo_ou_pos = sq(41);
@@ -142,7 +147,7 @@ TEST_F(ReportTest, ClosingTextByStipulation) {
     }
 }
 
-TEST_F(ReportTest, LeftoverPiecesFollowTheClosingText) {
+TEST_F(SolutionPrintTest, LeftoverPiecesFollowTheClosingText) {
     NODE* root = prepare(1, {}, {{PC_KI, 2}, {PC_FU, 2}, {PC_HI, 1}});
     NODE* leaf = add(root, drop(PC_KI, 52));
     walk(leaf);
@@ -152,7 +157,7 @@ TEST_F(ReportTest, LeftoverPiecesFollowTheClosingText) {
     EXPECT_EQ(solution_of(phase_stack[1]), notation(leaf) + " まで 1手\n\n");
 }
 
-TEST_F(ReportTest, LabelsNameShortMatesAndCooks) {
+TEST_F(SolutionPrintTest, LabelsNameShortMatesAndCooks) {
     struct Case {
         const char* name;
         int n, passes, xxd, target;
@@ -179,7 +184,7 @@ TEST_F(ReportTest, LabelsNameShortMatesAndCooks) {
 }
 
 // The output file under brief output: no board and no blank line after the solution.
-TEST_F(ReportTest, BriefOutputFileHasNoBoardAndNoBlankLine) {
+TEST_F(SolutionPrintTest, BriefOutputFileHasNoBoardAndNoBlankLine) {
     NODE* root = prepare(1, {}, {{PC_KI, 1}});
     NODE* leaf = add(root, drop(PC_KI, 52));
     walk(leaf);
@@ -195,7 +200,7 @@ TEST_F(ReportTest, BriefOutputFileHasNoBoardAndNoBlankLine) {
     EXPECT_EQ(board_pair_mode, 0);
 }
 
-TEST_F(ReportTest, WriteErrorEndsTheRunWithCode2) {
+TEST_F(SolutionPrintTest, WriteErrorEndsTheRunWithCode2) {
     NODE* root = prepare(1, {}, {{PC_KI, 1}});
     walk(add(root, drop(PC_KI, 52)));
     ChildRun r = run_in_child([this] {
@@ -209,7 +214,7 @@ TEST_F(ReportTest, WriteErrorEndsTheRunWithCode2) {
 
 // ---- printing the mate sequences ----
 
-TEST_F(ReportTest, AllSolutionsReplayEachPrintedLine) {
+TEST_F(SolutionPrintTest, AllSolutionsReplayEachPrintedLine) {
     NODE* root = proven(prepare(3, {}, {{PC_KI, 2}}), 3);
     NODE* leaf = line(root, {drop(PC_KI, 61), mv(PC_OU, 51, 41), drop(PC_KI, 42)});
     prove_up(leaf, 3);
@@ -226,7 +231,7 @@ TEST_F(ReportTest, AllSolutionsReplayEachPrintedLine) {
 
 // ---- remarks ----
 
-TEST_F(ReportTest, RemarkMoveNotation) {
+TEST_F(SolutionPrintTest, RemarkMoveNotation) {
     struct Case {
         const char* name;
         MOVE move;
@@ -253,7 +258,7 @@ TEST_F(ReportTest, RemarkMoveNotation) {
 }
 
 // Remark lines in their three passes; alternative drops on one square share a bracket.
-TEST_F(ReportTest, RemarkLinesInPassOrder) {
+TEST_F(SolutionPrintTest, RemarkLinesInPassOrder) {
     NODE* root = proven(prepare(3, {{54, BB_HI | PC_GI}}, {{PC_KI, 3}, {PC_GI, 1}}), 3);
     NODE* l0 = line(root, {drop(PC_KI, 41), mv(PC_OU, 51, 52), drop(PC_GI, 61)});
     NODE* top = add(root, drop(PC_KI, 61));
@@ -296,7 +301,7 @@ TEST_F(ReportTest, RemarkLinesInPassOrder) {
     EXPECT_EQ(output_text(), before);
 }
 
-TEST_F(ReportTest, VariationListingWrapsUnderItsHead) {
+TEST_F(SolutionPrintTest, VariationListingWrapsUnderItsHead) {
     NODE* root = prepare(5, {{54, BB_HI | PC_GI}});
     NODE* n = add(root, mv(PC_GI, 54, 53));
     open_output();
@@ -317,7 +322,7 @@ TEST_F(ReportTest, VariationListingWrapsUnderItsHead) {
 
 // ---- trace lines and the found-mate report ----
 
-TEST_F(ReportTest, TraceModeWritesTheGoalLine) {
+TEST_F(SolutionPrintTest, TraceModeWritesTheGoalLine) {
     struct Case {
         const char* name;
         uint32_t stip;
@@ -348,7 +353,7 @@ TEST_F(ReportTest, TraceModeWritesTheGoalLine) {
     }
 }
 
-TEST_F(ReportTest, RepublicanTraceNamesTheKingSquare) {
+TEST_F(SolutionPrintTest, RepublicanTraceNamesTheKingSquare) {
     stip_flags = STIP_HELPMATE;
     fcond_flags = FC_REPUBLICAN;
     NODE* root = prepare(3, {}, {{PC_KI, 2}});
@@ -362,7 +367,7 @@ TEST_F(ReportTest, RepublicanTraceNamesTheKingSquare) {
 }
 
 // Found mates of the exhaustive searches keep their line out of the escape tables.
-TEST_F(ReportTest, FoundLineIsMarkedAgainstEscapeStorage) {
+TEST_F(SolutionPrintTest, FoundLineIsMarkedAgainstEscapeStorage) {
     NODE* root = prepare(5, {}, {{PC_KI, 2}});
     walk(line(root, {drop(PC_KI, 61), mv(PC_OU, 51, 41), drop(PC_KI, 42)}));
     phase_stack[3]->phase_flags |= PF_LINE_END;
@@ -377,7 +382,7 @@ TEST_F(ReportTest, FoundLineIsMarkedAgainstEscapeStorage) {
 
 // The line is rebuilt from the level lists; a position reached twice at a level
 // gives the line a second time, labelled as a branch.
-TEST_F(ReportTest, ExhaustiveSolutionRebuildsItsLineFromTheLevels) {
+TEST_F(SolutionPrintTest, ExhaustiveSolutionRebuildsItsLineFromTheLevels) {
     stip_flags = STIP_HELPMATE;
     search_opts = SO_WFS;
     NODE* root = prepare(4, {{71, BB_YO | PC_KI}, {73, BB_YO | PC_GI}}, {{PC_KI, 2}});

@@ -25,6 +25,9 @@
 #include "sub2.h"
 #include "verify.h"
 
+// Names of their own: other test helpers define sq, drop and the like too.
+namespace verify_fixture {
+
 // Squares as written in notation (55); 0 is the hand.
 inline uint8_t sq(int n) { return static_cast<uint8_t>(n == 0 ? NOP : square_index(n / 10, n % 10)); }
 
@@ -267,3 +270,5 @@ public:
         return buf;
     }
 };
+
+}  // namespace verify_fixture

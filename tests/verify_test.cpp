@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace verify_fixture;
+
 class VerifyTest : public TreeTest {
 protected:
     void restart() {
