@@ -350,4 +350,36 @@ TEST_F(VerifyTest, DevilVerdictNamesTheFirstEscape) {
     }
 }
 
+// The devil driver prints the corrected tree and counts its cook remarks as solutions.
+TEST_F(VerifyTest, DevilPostProcessingCountsCooksAsSolutions) {
+    stip_flags = STIP_DEVIL;
+    NODE* root = proven(prepare(3, {}, {{PC_KI, 2}}), 3);
+    NODE* a = line(root, {drop(PC_KI, 61), mv(PC_OU, 51, 41), drop(PC_KI, 42)});
+    NODE* b = line(root, {drop(PC_KI, 41), mv(PC_OU, 51, 52), drop(PC_KI, 53)});
+    prove_up(a, 2);
+    prove_up(b, 2);
+    open_output();
+    capture_stdout([root] { post_process_devil(root); });
+    EXPECT_EQ(solution_depth, 3);
+    EXPECT_EQ(pass_count, 1);
+    EXPECT_EQ(solution_count, 2);
+    EXPECT_NE(without_stats(output_text()).find("余詰：1手目〔41金打〕以下\n"), std::string::npos) << output_text();
+}
+
+// A cook check that cannot add anything is skipped without a word.
+TEST_F(VerifyTest, CookCheckSkippedAtTheSolutionLimit) {
+    NODE* root = proven(prepare(3, {}, {{PC_KI, 2}}), 3);
+    prove_up(line(root, {drop(PC_KI, 61), mv(PC_OU, 51, 41), drop(PC_KI, 42)}), 2);
+    open_output();
+    verbosity = 1;
+    for (auto [count, nsam] : {std::pair{10, uint8_t{0}}, std::pair{0, uint8_t{0xff}}}) {
+        solution_count = count;
+        no_cook_search = nsam;
+        run_phase = 2;
+        EXPECT_EQ(capture_stdout([root] { check_cooks(root); }), "");
+        EXPECT_EQ(run_phase, 2);
+    }
+    EXPECT_EQ(output_text(), "");
+}
+
 }  // namespace
