@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "arrange.h"
@@ -262,7 +261,7 @@ void report_mate_found(PHASE* php) {
 void print_mate_trace_line(const PHASE* php) { trace_goal_line(php, "詰"); }
 
 void print_solution_found(const PHASE* php) {
-    elapsed_time = time(nullptr) - start_time;
+    elapsed_time = clock_seconds() - start_time;
     solution_phase = *php;
     print_stats_line(stdout, 0);
     std::fputs("\n\n", stdout);

@@ -4,6 +4,7 @@
 #include "stubs_verify.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "report.h"
 
@@ -68,6 +69,11 @@ int solution_count = 0;
 int pass_count = 0;
 int64_t elapsed_time = 0;
 int64_t last_stats_time = 0;
+int64_t clock_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) + (int64_t{1} << 32);
+}
 PHASE solution_phase;
 uint8_t board_pair_mode = 0;
 

@@ -46,6 +46,8 @@ extern int solution_count;        // solutions found
 extern int pass_count;            // cooks of the verification pass
 extern int64_t elapsed_time;      // seconds spent on the problem
 extern int64_t last_stats_time;   // elapsed_time at the last statistics line
+// Seconds on the search clock (sub2.h), the origin of start_time.
+int64_t clock_seconds();
 
 // ---- exhaustive search ----
 extern uint8_t short_search_flag;  // 0xff while a shortened search runs
