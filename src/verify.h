@@ -1,6 +1,7 @@
 // Proof-tree correction and pruning.
 #pragma once
 
+#include "cook.h"  // post_process_solution, which the df-pn roots call
 #include "zorp.h"
 
 // One pass of the optimal-length rule over the subtree of ndp.
