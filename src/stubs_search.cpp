@@ -21,9 +21,5 @@ int write_save_file() { return 0; }
 
 
 // Counts the proven root as one solution; the verification prints it.
-void post_process_solution(NODE*) { ++solution_count; }
-uint16_t repetition_depth = 0;
-uint16_t find_repetition_escape(NODE*) { return 0; }
 
 
-void print_mate_trace_line(const PHASE*) {}
