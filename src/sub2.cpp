@@ -19,6 +19,7 @@
 #include "dispatch.h"
 #include "piece.h"
 #include "report.h"
+#include "savefile.h"
 #include "side.h"
 #include "stubs_search.h"
 #include "nodetab.h"
