@@ -361,6 +361,7 @@ int collect_numbered_suboption(char* line, char* typed, const char* prefix, char
     const char clear[] = {prefix[prefix_length - 1], 'P', '-', '\0'};
     if (find_text(line, clear) != nullptr) {
         for (int n = 1; n <= 9; ++n) slots[n][0] = '\0';
+        line[head] = typed[head] = '\0';  // the line is used up
         return 1;
     }
     char work[BATCH_OPTION_SIZE], work_typed[BATCH_OPTION_SIZE];
