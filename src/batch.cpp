@@ -416,7 +416,7 @@ void parse_batch_option_line(const char* text) {
     const bool sticky = line[1] == '/';
     const char* option = line + (sticky ? 1 : 0);  // "/<letter>..."
     const char letter = option[1];
-    const bool clearing = option[2] == '-';
+    const bool clearing = letter != '\0' && option[2] == '-';
     BATCH_SLOTS& s = batch_sticky;
     BATCH_SLOTS& p = batch_problem;
     switch (letter) {

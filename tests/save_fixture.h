@@ -249,13 +249,13 @@ protected:
     static MOVE move_a2a() { return drop_move(PC_KI, 5, 1); }
     static MOVE move_b() { return drop_move(PC_KI, 5, 2); }
 
-    // A mate in 3 with its tree under the root:
+    // A mate in n (3 unless given) with its tree under the root:
     //   a (proven, defender table) -> a1 (1, 1; attacker table), a2 (2, 70000) -> a2a (proven)
     //   b (1, 300)
     // searched along a, a2; thresholds per ply.
-    void proof_state() {
+    void proof_state(int n = 3) {
         place_pieces();
-        prepare(STIP_MATE, 3);
+        prepare(STIP_MATE, n);
         use_long_areas();
         a = tree_node_at(ndp_root, nullptr, move_a(), NS_MATE | NS_YO_HASHED, 0, PN_INF, 2);
         b = tree_node_at(ndp_root, a, move_b(), 0, 1, 300, 0xffff);

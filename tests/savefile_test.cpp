@@ -184,77 +184,82 @@ TEST_F(SaveFileTest, RestoredEscapesNeverMatchUnderPwc) {
 }
 
 // A mate search's tree comes back node for node, with keys computed from the
-// moves, in the tables its status names, and its thresholds.
+// moves, in the tables its status names, and its thresholds; at 301 moves
+// depths and rest lengths take two bytes.
 TEST_F(SaveFileTest, ProofTreeRoundTrip) {
-    proof_state();
-    const std::string bytes = written_bytes(write_save_sections);
-    EXPECT_EQ(bytes.find("#MT#"), std::string::npos);
-    EXPECT_EQ(bytes.find("#HE#"), std::string::npos);
+    for (int n : {3, 301}) {
+        SCOPED_TRACE(n);
+        restart();
+        proof_state(n);
+        const std::string bytes = written_bytes(write_save_sections);
+        EXPECT_EQ(bytes.find("#MT#"), std::string::npos);
+        EXPECT_EQ(bytes.find("#HE#"), std::string::npos);
 
-    ndp_root->next = 0;
-    std::memset(hi_hash, 0, sizeof hi_hash);
-    std::memset(yo_hash, 0, sizeof yo_hash);
-    clear_restored_state();
-    FILE* f = byte_stream(bytes);
-    EXPECT_EQ(read_save_sections(f), 0);
-    std::fclose(f);
+        ndp_root->next = 0;
+        std::memset(hi_hash, 0, sizeof hi_hash);
+        std::memset(yo_hash, 0, sizeof yo_hash);
+        clear_restored_state();
+        FILE* f = byte_stream(bytes);
+        EXPECT_EQ(read_save_sections(f), 0);
+        std::fclose(f);
 
-    NODE* ra = node_at(ndp_root->next);
-    ASSERT_NE(ra, nullptr);
-    NODE* rb = node_at(ra->sibling);
-    ASSERT_NE(rb, nullptr);
-    NODE* ra1 = node_at(ra->next);
-    ASSERT_NE(ra1, nullptr);
-    NODE* ra2 = node_at(ra1->sibling);
-    ASSERT_NE(ra2, nullptr);
-    NODE* ra2a = node_at(ra2->next);
-    ASSERT_NE(ra2a, nullptr);
-    EXPECT_EQ(rb->sibling, 0u);
-    EXPECT_EQ(rb->next, 0u);
-    EXPECT_EQ(ra2->sibling, 0u);
-    EXPECT_EQ(ra1->next, 0u);
-    EXPECT_EQ(ra2a->next, 0u);
-    EXPECT_EQ(ra2a->sibling, 0u);
+        NODE* ra = node_at(ndp_root->next);
+        ASSERT_NE(ra, nullptr);
+        NODE* rb = node_at(ra->sibling);
+        ASSERT_NE(rb, nullptr);
+        NODE* ra1 = node_at(ra->next);
+        ASSERT_NE(ra1, nullptr);
+        NODE* ra2 = node_at(ra1->sibling);
+        ASSERT_NE(ra2, nullptr);
+        NODE* ra2a = node_at(ra2->next);
+        ASSERT_NE(ra2a, nullptr);
+        EXPECT_EQ(rb->sibling, 0u);
+        EXPECT_EQ(rb->next, 0u);
+        EXPECT_EQ(ra2->sibling, 0u);
+        EXPECT_EQ(ra1->next, 0u);
+        EXPECT_EQ(ra2a->next, 0u);
+        EXPECT_EQ(ra2a->sibling, 0u);
 
-    struct Case {
-        const char* name;
-        NODE* restored;
-        const NODE* original;
-        FakeGame::Path path;
-        const uint32_t* table;
-    } cases[] = {
-        {"a", ra, a, {move_a()}, yo_hash},
-        {"b", rb, b, {move_b()}, nullptr},
-        {"a1", ra1, a1, {move_a(), move_a1()}, hi_hash},
-        {"a2", ra2, a2, {move_a(), move_a2()}, nullptr},
-        {"a2a", ra2a, a2a, {move_a(), move_a2(), move_a2a()}, yo_hash},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.restored->depth, c.original->depth);
-        EXPECT_EQ(c.restored->status, c.original->status);
-        EXPECT_EQ(c.restored->PR_NO, c.original->PR_NO);
-        EXPECT_EQ(c.restored->DP_NO, c.original->DP_NO);
-        EXPECT_EQ(c.restored->rest_len, c.original->rest_len);
-        EXPECT_TRUE(moves_equal(c.restored->move, c.original->move));
-        auto keys = keys_after(c.path);
-        EXPECT_EQ(c.restored->board_key, keys.first);
-        EXPECT_EQ(c.restored->hand_key, keys.second);
-        EXPECT_EQ(c.restored->rep_count, 0);
-        EXPECT_EQ(in_table(hi_hash, c.restored), c.table == hi_hash);
-        EXPECT_EQ(in_table(yo_hash, c.restored), c.table == yo_hash);
-        if (c.table == nullptr) {
-            EXPECT_EQ(c.restored->phase, 0u);
+        struct Case {
+            const char* name;
+            NODE* restored;
+            const NODE* original;
+            FakeGame::Path path;
+            const uint32_t* table;
+        } cases[] = {
+            {"a", ra, a, {move_a()}, yo_hash},
+            {"b", rb, b, {move_b()}, nullptr},
+            {"a1", ra1, a1, {move_a(), move_a1()}, hi_hash},
+            {"a2", ra2, a2, {move_a(), move_a2()}, nullptr},
+            {"a2a", ra2a, a2a, {move_a(), move_a2(), move_a2a()}, yo_hash},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(c.restored->depth, c.original->depth);
+            EXPECT_EQ(c.restored->status, c.original->status);
+            EXPECT_EQ(c.restored->PR_NO, c.original->PR_NO);
+            EXPECT_EQ(c.restored->DP_NO, c.original->DP_NO);
+            EXPECT_EQ(c.restored->rest_len, c.original->rest_len);
+            EXPECT_TRUE(moves_equal(c.restored->move, c.original->move));
+            auto keys = keys_after(c.path);
+            EXPECT_EQ(c.restored->board_key, keys.first);
+            EXPECT_EQ(c.restored->hand_key, keys.second);
+            EXPECT_EQ(c.restored->rep_count, 0);
+            EXPECT_EQ(in_table(hi_hash, c.restored), c.table == hi_hash);
+            EXPECT_EQ(in_table(yo_hash, c.restored), c.table == yo_hash);
+            if (c.table == nullptr) {
+                EXPECT_EQ(c.restored->phase, 0u);
+            }
         }
+        for (int i = 0; i <= 2; ++i) {
+            EXPECT_EQ(pn_threshold[i], 100u + i);
+            EXPECT_EQ(dn_threshold[i], 0x10000u * (i + 1));
+        }
+        EXPECT_EQ(pn_threshold[3], 0u);
+        EXPECT_TRUE(moves_equal(last_line_moves[1], move_a()));
+        EXPECT_TRUE(moves_equal(last_line_moves[2], move_a2()));
+        EXPECT_TRUE(moves_equal(last_line_moves[3], empty_move));
     }
-    for (int i = 0; i <= 2; ++i) {
-        EXPECT_EQ(pn_threshold[i], 100u + i);
-        EXPECT_EQ(dn_threshold[i], 0x10000u * (i + 1));
-    }
-    EXPECT_EQ(pn_threshold[3], 0u);
-    EXPECT_TRUE(moves_equal(last_line_moves[1], move_a()));
-    EXPECT_TRUE(moves_equal(last_line_moves[2], move_a2()));
-    EXPECT_TRUE(moves_equal(last_line_moves[3], empty_move));
 }
 
 // Every cut of a save file is read either as complete up to a section end or
