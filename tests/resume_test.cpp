@@ -228,21 +228,19 @@ TEST(ResumeRun, SavedStateComesBack) {
 }
 
 // Disabled until the help search and the problem set-up are merged: Ctrl+C
-// during a helpmate search, the save file accepted, then the search resumed
-// from it and finished.
+// early in a helpmate search, the save file accepted, then the search resumed
+// from it and run to its end (the first solution, with /L1).
 TEST(ResumeRun, DISABLED_InterruptSaveAndResume) {
     const std::string dir = temp_dir();
-    write_file(dir + "/help.txt",
-               "協力詰 52FU42KI64KA14FU95KY35FU26RY17GI98NK88FU48GI49FU +FU4, "
-               "91KI51FU11RY62KY83GI33FU23FU13FU84KY65KA45OU25KY66TO16TO67TO37NG78TO58KI89KI79TO +KE3 #9\n");
+    write_file(dir + "/help.txt", "協力詰 53GI96KA +GI, 61GI51OU41GI +HI2KAKI4KE4KY4FU18 #7\n");
     PtyOptions first;
-    first.args = {"help.txt", "/Ores.zro"};
+    first.args = {"help.txt", "/L1", "/Ores.zro"};
     first.cwd = dir;
-    first.input = {{"\x03", "解析時間", 2500}, {"y", "[Y/n] "}};
+    first.input = {{"\x03", "解析時間", 200}, {"y", "[Y/n] "}};
     first.timeout_ms = 60000;
     PtyResult r1 = run_pty(ZORP_BINARY, first);
     std::string out1 = lf_text(r1.output);
-    EXPECT_EQ(r1.exit_code, 9) << out1;
+    ASSERT_EQ(r1.exit_code, 9) << "the search ended before the interrupt was seen\n" << out1;
     EXPECT_TRUE(has(out1, "\n中断\n\n最終検索手順 (")) << out1;
     EXPECT_TRUE(has(out1, "待避ファイル：ZR000.zrs\n\n")) << out1;
     EXPECT_EQ(access((dir + "/ZR000.zrs").c_str(), F_OK), 0);
@@ -255,6 +253,7 @@ TEST(ResumeRun, DISABLED_InterruptSaveAndResume) {
     std::string out2 = lf_text(r2.output);
     EXPECT_FALSE(r2.timed_out);
     EXPECT_EQ(r2.exit_code, 0) << out2;
+    EXPECT_TRUE(r2.mode_restored);
     EXPECT_TRUE(has(out2, "再開（ZR000.zrs）\n\n")) << out2;
-    EXPECT_TRUE(has(out2, "全検完了\n") || has(out2, "余詰打切\n")) << out2;
+    EXPECT_TRUE(has(out2, "余詰打切\n") || has(out2, "全検完了\n")) << out2;
 }
