@@ -1,6 +1,6 @@
 // TEMPORARY: minimal stand-ins for functions and globals of modules built on
 // other branches (move tables, generation, move replay, notation, board printing,
-// problem set-up, trace output, verification, the save file). Deleted when those
+// problem set-up, trace output, verification). Deleted when those
 // branches are merged.
 #include <cstdio>
 #include <cstring>
@@ -17,7 +17,6 @@
 
 
 int wfs_depth = 0;
-int write_save_file() { return 0; }
 
 
 // Counts the proven root as one solution; the verification prints it.

@@ -20,6 +20,7 @@
 #include "piece.h"
 #include "report.h"
 #include "setup.h"
+#include "savefile.h"
 #include "side.h"
 #include "stubs_search.h"
 #include "nodetab.h"
