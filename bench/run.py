@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Benchmark: solve classic problems with the Release binary and print a table.
 
-Each problem file names its known length in its first line ("... mate in N").
-The program needs a terminal, so each run gets a pseudo-terminal of its own.
+The problems and their known lengths are listed in bench/problems.txt (files in
+bench/problems). The program needs a terminal, so each run gets a
+pseudo-terminal of its own.
 Usage: bench/run.py [--binary build/zorp] [--limit SECONDS] [problem files...]
 """
 import argparse
-import glob
 import os
 import pty
 import re
@@ -61,11 +61,14 @@ def run(binary, problem, limit):
     return text, code, seconds, timed_out, usage.ru_maxrss // 1024
 
 
-def known_length(problem):
-    with open(problem, "rb") as f:
-        first = f.readline().decode("cp932", errors="replace")
-    m = re.search(r"mate in (\d+)", first)
-    return int(m.group(1)) if m else None
+def listed_problems():
+    known = {}
+    with open(os.path.join(HERE, "problems.txt")) as f:
+        for line in f:
+            fields = line.split()
+            if fields and not fields[0].startswith("#"):
+                known[os.path.join(HERE, "problems", fields[0])] = int(fields[1])
+    return known
 
 
 def summary(text):
@@ -93,7 +96,8 @@ def main():
     ap.add_argument("--limit", type=float, default=120.0)
     ap.add_argument("problems", nargs="*")
     args = ap.parse_args()
-    problems = args.problems or sorted(glob.glob("/work/shared/problems/*.txt"))
+    known = listed_problems()
+    problems = args.problems or list(known)
     print(f"{'problem':28} {'known':>5} {'found':>5} {'verdict':8} {'seconds':>8} "
           f"{'positions':>12} {'pos/s':>10} {'peak MiB':>8} exit")
     for p in problems:
@@ -102,7 +106,7 @@ def main():
         if timed_out:
             verdict = "timeout"
         rate = f"{positions / seconds:,.0f}" if positions and seconds > 0 else "-"
-        print(f"{os.path.basename(p)[:28]:28} {known_length(p) or '-':>5} {length or '-':>5} "
+        print(f"{os.path.basename(p)[:28]:28} {known.get(os.path.abspath(p), '-'):>5} {length or '-':>5} "
               f"{verdict:8} {seconds:8.2f} {positions if positions is not None else '-':>12} "
               f"{rate:>10} {peak:8} {code}")
 

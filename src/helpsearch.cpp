@@ -20,7 +20,7 @@
 #include "search.h"
 #include "setup.h"
 #include "side.h"
-#include "stubs_helpsearch.h"
+#include "report.h"
 #include "sub2.h"
 #include "trace.h"
 #include "wfs.h"

@@ -1,12 +1,17 @@
-// Host services: the program's own file and the memory it may use.
+// Host services: the program's own file, the memory it may use, running it as a child.
 #include "host.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+extern char** environ;
 
 char program_path[PROGRAM_PATH_MAX + 1];
 char program_dir[PROGRAM_PATH_MAX + 1];
@@ -101,4 +106,20 @@ uint64_t available_physical_memory() {
         if (limit < available) available = limit;
     }
     return available;
+}
+
+int run_program(const char* path, char* const argv[]) {
+    pid_t pid;
+    int err = posix_spawn(&pid, path, nullptr, nullptr, argv, environ);
+    if (err != 0) {
+        errno = err;
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return 0;
 }

@@ -1,4 +1,4 @@
-// Host services: the program's own file and the memory it may use.
+// Host services: the program's own file, the memory it may use, running it as a child.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +23,8 @@ uint64_t available_physical_memory();
 // (UINT64_MAX when none is set).
 uint64_t meminfo_available(const char* meminfo_text);
 uint64_t cgroup_memory_limit(const char* root, const char* path, const char* file);
+// Runs the program at path with the argument vector argv (argv[0] first, ended
+// by a null pointer) and the current environment, and waits for it to end.
+// Returns its exit status (128 + the signal number when a signal ended it), or
+// -1 with errno set when it could not be started or waited for.
+int run_program(const char* path, char* const argv[]);

@@ -7,9 +7,9 @@
 
 #include "arrange.h"
 #include "console.h"
+#include "makemove.h"
 #include "notation.h"
 #include "program.h"
-#include "stubs_search.h"
 #include "verify.h"
 
 int solution_count = 0;
@@ -43,8 +43,9 @@ const char* end_reason() {
 
 const char* no_solution_text() {
     if (!(stip_flags & STIP_DEVIL_FAMILY)) return "不詰\n\n";
-    repetition_depth = 0;
-    uint16_t d = find_repetition_escape(ndp_root);
+    escape_verdict_ply = 0;
+    find_repetition_escape(ndp_root);
+    const uint16_t d = escape_verdict_ply;
     if (d == 0xffff) return "不詰（千日手逃れ）\n\n";
     if (d == move_limit) return "不詰（手数不足）\n\n";
     return "不詰\n\n";

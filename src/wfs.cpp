@@ -20,7 +20,7 @@
 #include "helpsearch.h"
 #include "search.h"
 #include "side.h"
-#include "stubs_helpsearch.h"
+#include "report.h"
 #include "sub2.h"
 
 uint16_t wfs_depth = 0;

@@ -654,17 +654,12 @@ TEST(HelpSolve, HelpmatesThroughTheProgram) {
     run_program_cases({
         {"help1.txt", {"22金打 まで 1手", "検出解数：1", "  全検完了\n"}, {"不詰"}},
         {"help1_two.txt", {"12金打 まで 1手", "22金打 まで 1手", "検出解数：2", "  全検完了\n"}, {"不詰"}},
-        {"help1_limit.txt", {"検出解数：1", "  余詰打切\n"}, {"検出解数：2"}},
+        {"help1_limit.txt", {"検出解数：1", "  余詰打切\n", "解数が指定された上限に達しました"}, {"検出解数：2"}},
         {"help3.txt", {"32金<42 11玉<21 22金打 まで 3手", "検出解数：1", "  全検完了\n"}, {"不詰"}},
         {"help3_sequential.txt", {"1手検索\n\n", "3手検索\n\n", "32金<42 11玉<21 22金打 まで 3手", "  全検完了\n"},
          {"5手検索"}},
         {"help3_no_mate_in_one.txt", {"不詰\n\n", "  全検完了\n"}, {"まで"}},
     });
-}
-
-// The limit is announced by the solution printing, not merged yet.
-TEST(HelpSolve, DISABLED_LimitIsAnnounced) {
-    run_program_cases({{"help1_limit.txt", {"解数が指定された上限に達しました"}, {}}});
 }
 
 }  // namespace

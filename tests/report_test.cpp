@@ -9,7 +9,6 @@
 #include "program.h"
 #include "report.h"
 #include "sub2.h"
-#include "stubs_search.h"
 
 namespace {
 

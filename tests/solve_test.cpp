@@ -46,8 +46,7 @@ TEST(Solve, VerdictsOfMatesAndEscapes) {
     }
 }
 
-// Disabled until the solution printing is merged: the proven root is only counted.
-TEST(Solve, DISABLED_SolutionsEndWithTheirLength) {
+TEST(Solve, SolutionsEndWithTheirLength) {
     for (const SolveCase& c : solve_cases) {
         if (!c.solution) continue;
         PtyResult r;

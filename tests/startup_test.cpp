@@ -73,13 +73,6 @@ TEST(Startup, RunModesPrintBannerThenTheirEnd) {
         int code;
     } cases[] = {
         {{}, "zorp: この機能はまだ作られていません（問題エディタ）\n", 1},
-        // The search: the starting statistics line, its final form with the
-        // verdict's reason, and the memory report (times and counts masked).
-        {{ZORP_TEST_PROBLEMS "/mate3.txt"},
-         MATE3_HEADER "\x1b[?25l\x1b[J解析時間：T  展開局面数：N  検出解数：0\r\x1b[J"
-                      "\x1b[J解析時間：T  展開局面数：N  検出解数：1  検討完了\n\n"
-                      "【メモリ使用状況】\nノードデータ：100,000（5MB）\n　局面データ：10,000（4MB）\n\n",
-         0},
         {{ZORP_TEST_PROBLEMS "/mate3.txt", "/L0"}, "/L0\n\n" MATE3_HEADER, 0},
         {{"no_such_file.txt"}, "zorp: 入力ファイル no_such_file.txt オープンエラー...\n\n", 1},
     };
@@ -254,4 +247,20 @@ TEST(Startup, ClosingWritesEndLineAndDropsEmptyBriefFile) {
     }
     brief_output = 0;
     output_file_name[0] = 0;
+}
+
+// Without /L0 the single problem is solved: header, solution, verdict, memory
+// report, exit 0.
+TEST(Startup, SingleProblemIsSolved) {
+    PtyOptions opts;
+    opts.args = {ZORP_TEST_PROBLEMS "/mate3.txt"};
+    opts.cwd = temp_dir();
+    PtyResult r = run_pty(ZORP_BINARY, opts);
+    EXPECT_FALSE(r.timed_out);
+    const std::string out = lf_text(r.output);
+    EXPECT_EQ(out.rfind(banner + MATE3_HEADER, 0), 0u) << out;
+    EXPECT_NE(out.find("52角成<96 同銀<61 62銀打 まで 3手"), std::string::npos) << out;
+    EXPECT_NE(out.find("検出解数：1  検討完了\n\n【メモリ使用状況】\n"), std::string::npos) << out;
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(r.mode_restored);
 }

@@ -439,8 +439,7 @@ TEST(TraceRun, T3WritesPliesOneToThreeAndEnds) {
     EXPECT_EQ(last.substr(last.size() - std::min(last.size(), end.size())), end);
 }
 
-// Disabled until the solution printing is merged: it writes the mate lines of a trace.
-TEST(TraceRun, DISABLED_T3MarksTheMatesAtPlyThree) {
+TEST(TraceRun, T3MarksTheMatesAtPlyThree) {
     const std::string dir = temp_dir();
     PtyResult r = run_zorp({ZORP_TEST_PROBLEMS "/mate3.txt", "/T3"}, dir);
     ASSERT_FALSE(r.timed_out);

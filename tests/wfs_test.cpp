@@ -305,7 +305,7 @@ TEST(WfsSolve, HelpmateThroughTheProgram) {
     std::string out = lf_text(r.output);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << out;
-    EXPECT_TRUE(has(out, "22金打 まで 3手")) << out;
+    EXPECT_TRUE(has(out, "32金<42 11玉<21 22金打 まで 3手")) << out;
     EXPECT_TRUE(has(out, "検出解数：1")) << out;
     EXPECT_TRUE(has(out, "  全検完了\n")) << out;
     EXPECT_FALSE(has(out, "攻方逃れ局面データ")) << out;
