@@ -11,6 +11,7 @@
 
 #include "arrange.h"
 #include "console.h"
+#include "devil.h"
 #include "dfpns.h"
 #include "notation.h"
 #include "program.h"
@@ -38,8 +39,10 @@ void run_root() {
         (first ? solve_hi_direct : solve_yo_direct)(ndp_root);
     } else if (stip_flags & STIP_SELFMATE) {
         (first ? solve_hi_self : solve_yo_self)(ndp_root);
-    } else if (stip_flags & STIP_DEVIL_FAMILY) {
-        report_unbuilt("悪魔詰の解図");
+    } else if (stip_flags & (STIP_DEVIL | STIP_OLDDEVIL)) {
+        (first ? solve_hi_devil : solve_yo_devil)(ndp_root);
+    } else if (stip_flags & (STIP_DEVILSELF | STIP_OLDDEVILSELF)) {
+        (first ? solve_hi_devil_self : solve_yo_devil_self)(ndp_root);
     } else {
         report_unbuilt("協力詰・連続詰の解図");
     }
