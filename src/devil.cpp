@@ -189,15 +189,13 @@ NODE* first_loop_child(const NODE* ndp) {
 }
 
 // A proven child reached by a repetition may owe its proof to another line, so
-// it is searched again on this one. It is reopened once: what the table gives
-// back carries no NS_LOOP, and a short child is selectable again (its search
-// excludes it anew when its proof still ends early).
+// it is searched again on this one. A short child must be selectable for that;
+// its search excludes it anew when its proof still ends early.
 void reopen(NODE* c) {
     c->PR_NO = 1;
     c->DP_NO = 1;
     c->status &= static_cast<uint16_t>(~(NS_LOOP | NS_SETTLED | NS_EXCLUDED));
     lookup_hi_node_devil(c);
-    c->status &= static_cast<uint16_t>(~NS_LOOP);
 }
 
 template <Side S, bool Self>
@@ -275,10 +273,13 @@ void search_devil(NODE* ndp) {
     devil_loop<S, Self>(ndp, php);
 }
 
+// A root whose whole proof ends before move_limit has no solution of that
+// length. The ES# defender node never marks itself so, hence the length test.
 void solve_devil(NODE* root, void (*search)(NODE*)) {
     begin_root_search(root);
     search(root);
-    if (node_proven(root) && !(root->status & NS_EXCLUDED)) post_process_devil(root);
+    bool full_length = root->depth + root->rest_len >= move_limit;
+    if (node_proven(root) && !(root->status & NS_EXCLUDED) && full_length) post_process_devil(root);
     run_phase = 0;
 }
 
