@@ -12,6 +12,7 @@
 #include "devil.h"
 #include "fake_game.h"
 #include "nodetab.h"
+#include "pty_runner.h"
 #include "search.h"
 
 namespace {
@@ -510,6 +511,32 @@ TEST_F(DevilTest, DriverRunsTheDevilRoots) {
         ChildRun r = run_in_child([] { run_search(); });
         EXPECT_EQ(r.exit_code, 0) << r.output;
         EXPECT_TRUE(has(r.output, "検出解数：1  ")) << std::hex << c.stip << "\n" << r.output;
+    }
+}
+
+// End to end on small devil problems. Disabled until move generation, the
+// problem set-up and the solution printing are merged.
+TEST(DevilSolve, DISABLED_Verdicts) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {"devil_mate1.txt", {"検出解数：", "  検討完了\n"}, {"不詰", "検出解数：0"}},
+        {"devil_short3.txt", {"不詰", "検出解数：0", "  検討完了\n"}, {}},
+        {"devil_escape1.txt", {"不詰", "検出解数：0", "  検討完了\n"}, {}},
+    };
+    for (const Case& c : cases) {
+        PtyOptions opts;
+        opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/" + c.file};
+        opts.timeout_ms = 60000;
+        PtyResult r = run_pty(ZORP_BINARY, opts);
+        std::string out = lf_text(r.output);
+        SCOPED_TRACE(c.file);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, 0) << out;
+        EXPECT_TRUE(r.mode_restored);
+        for (const std::string& p : c.present) EXPECT_TRUE(has(out, p)) << p << "\n" << out;
+        for (const std::string& p : c.absent) EXPECT_FALSE(has(out, p)) << p << "\n" << out;
     }
 }
 
