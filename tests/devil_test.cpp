@@ -521,9 +521,10 @@ TEST(DevilSolve, DISABLED_Verdicts) {
         const char* file;
         std::vector<std::string> present, absent;
     } cases[] = {
-        {"devil_mate1.txt", {"検出解数：", "  検討完了\n"}, {"不詰", "検出解数：0"}},
-        {"devil_short3.txt", {"不詰", "検出解数：0", "  検討完了\n"}, {}},
-        {"devil_escape1.txt", {"不詰", "検出解数：0", "  検討完了\n"}, {}},
+        // The root and its four checks, every one a mate.
+        {"devil_mate1.txt", {"展開局面数：5  検出解数：1  検討完了\n"}, {"不詰"}},
+        {"devil_short3.txt", {"不詰", "検出解数：0  検討完了\n"}, {"まで"}},
+        {"devil_escape1.txt", {"不詰", "検出解数：0  検討完了\n"}, {"まで"}},
     };
     for (const Case& c : cases) {
         PtyOptions opts;
