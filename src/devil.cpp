@@ -9,10 +9,10 @@
 // leaves, never before its search.
 #include "devil.h"
 
+#include "cook.h"
 #include "dfpns_node.h"
 #include "dispatch.h"
 #include "nodetab.h"
-#include "stubs_devil.h"
 #include "sub2.h"
 
 namespace {

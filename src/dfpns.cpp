@@ -424,6 +424,7 @@ void or_loop(NODE* ndp, PHASE* php) {
             pn_threshold[ply + 1] = pn_threshold[ply] < second + 1 ? pn_threshold[ply] : second + 1;
             dn_threshold[ply + 1] = capped(uint64_t{dn_threshold[ply]} + c->DP_NO - ndp->DP_NO);
             descend<Side::Hi, Self>(ndp, php, c);
+            trace_loop_step(ndp);
             ndp->PR_NO = calc_min_pn(ndp);
             ndp->DP_NO = calc_sum_dn(ndp);
             if (children_tracing()) print_trace_children(ndp);
@@ -441,6 +442,7 @@ void or_loop(NODE* ndp, PHASE* php) {
         }
         break;
     }
+    trace_loop_end(ndp, !Self);
     store_hi_node(ndp);
 }
 
@@ -458,6 +460,7 @@ void and_loop(NODE* ndp, PHASE* php) {
             pn_threshold[ply + 1] = pn_threshold[ply] + c->PR_NO - ndp->PR_NO;
             dn_threshold[ply + 1] = capped(dn_threshold[ply] < second + 1 ? dn_threshold[ply] : second + 1);
             descend<Side::Yo, Self>(ndp, php, c);
+            trace_loop_step(ndp);
             ndp->PR_NO = calc_sum_pn(ndp);
             ndp->DP_NO = calc_min_dn(ndp);
             if (children_tracing()) print_trace_children(ndp);
@@ -473,6 +476,7 @@ void and_loop(NODE* ndp, PHASE* php) {
         }
         break;
     }
+    trace_loop_end(ndp, false);
     store_yo_node(ndp);
 }
 

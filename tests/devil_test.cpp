@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devil.h"
+#include "dfpns_node.h"
 #include "fake_game.h"
 #include "nodetab.h"
 #include "pty_runner.h"
@@ -57,6 +58,13 @@ protected:
         while ((n = std::fread(buf, 1, sizeof buf, trace)) > 0) s.append(buf, n);
         return s;
     }
+    // The search as the roots run it, without the verification of a proven root
+    // (which prunes the tree and empties the node tables).
+    void search_root(void (*search)(NODE*)) {
+        begin_root_search(ndp_root);
+        search(ndp_root);
+        run_phase = 0;
+    }
     // Defender king on 51; attacker golds in hand.
     void standard_board(int golds = 1) {
         game.put(BB_YO, PC_OU, 5, 1);
@@ -84,17 +92,18 @@ TEST_F(DevilTest, MatesEscapesAndShortLines) {
         std::function<void(FakeGame&)> moves;
         bool proven, excluded;
         uint16_t rest_len;
-        int solutions;
+        bool verified;         // handed to the verification, which prints the solutions
         uint16_t first_child;  // status of the root's child by the first move (0: not checked)
         const char* label;
     } cases[] = {
-        {"mate at the limit", 1, [&](FakeGame& g) { g.mate_after({}, first); }, true, false, 1, 1, NS_MATE, "詰"},
-        {"mate before the limit", 3, [&](FakeGame& g) { g.mate_after({}, first); }, true, true, 1, 0, NS_SHORT_MATE,
-         "早詰"},
-        {"no check", 1, [](FakeGame&) {}, false, false, 0, 0, 0, "逃れ（王手なし）"},
+        {"mate at the limit", 1, [&](FakeGame& g) { g.mate_after({}, first); }, true, false, 1, true, NS_MATE, "詰"},
+        {"mate before the limit", 3, [&](FakeGame& g) { g.mate_after({}, first); }, true, true, 1, false,
+         NS_SHORT_MATE, "早詰"},
+        {"no check", 1, [](FakeGame&) {}, false, false, 0, false, 0, "逃れ（王手なし）"},
         // Every line must mate: the second check's line reaches the limit unmated.
-        {"one line fails", 3, [&](FakeGame& g) { two_lines(g, false); }, false, false, 3, 0, 0, "疑似逃れ（手数不足）"},
-        {"every line mates", 3, [&](FakeGame& g) { two_lines(g, true); }, true, false, 3, 1, 0, "詰"},
+        {"one line fails", 3, [&](FakeGame& g) { two_lines(g, false); }, false, false, 3, false, 0,
+         "疑似逃れ（手数不足）"},
+        {"every line mates", 3, [&](FakeGame& g) { two_lines(g, true); }, true, false, 3, true, 0, "詰"},
     };
     for (const Case& c : cases) {
         restart();
@@ -108,8 +117,10 @@ TEST_F(DevilTest, MatesEscapesAndShortLines) {
         EXPECT_EQ(node_disproven(ndp_root), !c.proven);
         EXPECT_EQ((ndp_root->status & NS_EXCLUDED) != 0, c.excluded);
         EXPECT_EQ(ndp_root->rest_len, c.rest_len);
-        EXPECT_NE(ndp_root->status & NS_HI_HASHED, 0);  // stored on leaving
-        EXPECT_EQ(solution_count, c.solutions);
+        EXPECT_EQ(solution_count > 0, c.verified);
+        if (!c.verified) {
+            EXPECT_NE(ndp_root->status & NS_HI_HASHED, 0);  // stored on leaving
+        }
         if (c.first_child) {
             NODE* child = child_by_move(ndp_root, first);
             ASSERT_NE(child, nullptr);
@@ -206,7 +217,7 @@ TEST_F(DevilTest, RepetitionLimit) {
         prepare(k.stip, 13);
         devil_repeat_limit = k.limit;
         trace_nodes();
-        solve_hi_devil(ndp_root);
+        search_root(search_hi_devil);
         SCOPED_TRACE(k.name);
         EXPECT_EQ(node_proven(ndp_root), k.proven);
         if (k.proven) {
@@ -514,17 +525,17 @@ TEST_F(DevilTest, DriverRunsTheDevilRoots) {
     }
 }
 
-// End to end on small devil problems. Disabled until move generation, the
-// problem set-up and the solution printing are merged.
-TEST(DevilSolve, DISABLED_Verdicts) {
+// End to end on small devil problems.
+TEST(DevilSolve, Verdicts) {
     struct Case {
         const char* file;
         std::vector<std::string> present, absent;
     } cases[] = {
         // The root and its four checks, every one a mate.
-        {"devil_mate1.txt", {"展開局面数：5  検出解数：1  検討完了\n"}, {"不詰"}},
-        {"devil_short3.txt", {"不詰", "検出解数：0  検討完了\n"}, {"まで"}},
-        {"devil_escape1.txt", {"不詰", "検出解数：0  検討完了\n"}, {"まで"}},
+        {"devil_mate1.txt", {"22金打 まで 1手", "展開局面数：5  検出解数：1  検討完了\n"}, {"不詰"}},
+        {"devil_short3.txt", {"不詰\n\n", "検出解数：0  検討完了\n"}, {"まで"}},
+        // The check that fails reaches the move limit unmated.
+        {"devil_escape1.txt", {"不詰（手数不足）\n\n", "検出解数：0  検討完了\n"}, {"まで"}},
     };
     for (const Case& c : cases) {
         PtyOptions opts;
