@@ -1,9 +1,14 @@
-// Host services: the program's own file.
+// Host services: the program's own file and running it as a child.
 #include "host.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+
+extern char** environ;
 
 char program_path[PROGRAM_PATH_MAX + 1];
 char program_dir[PROGRAM_PATH_MAX + 1];
@@ -28,4 +33,20 @@ void init_program_path() {
     }
     program_path[n] = 0;
     program_dir_of(program_path, program_dir);
+}
+
+int run_program(const char* path, char* const argv[]) {
+    pid_t pid;
+    int err = posix_spawn(&pid, path, nullptr, nullptr, argv, environ);
+    if (err != 0) {
+        errno = err;
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return 0;
 }

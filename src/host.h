@@ -1,4 +1,4 @@
-// Host services: the program's own file.
+// Host services: the program's own file and running it as a child.
 #pragma once
 
 constexpr int PROGRAM_PATH_MAX = 256;
@@ -12,3 +12,9 @@ extern char program_dir[PROGRAM_PATH_MAX + 1];
 void init_program_path();
 // Cuts path at its last '/' into dir (the '/' removed); dir is empty without one.
 void program_dir_of(const char* path, char* dir);
+
+// Runs the program at path with the argument vector argv (argv[0] first, ended
+// by a null pointer) and the current environment, and waits for it to end.
+// Returns its exit status (128 + the signal number when a signal ended it), or
+// -1 with errno set when it could not be started or waited for.
+int run_program(const char* path, char* const argv[]);

@@ -18,4 +18,3 @@
 
 int resume_from_save_file() { report_unbuilt("待避ファイルからの再開"); }
 void run_batch(FILE*) { report_unbuilt("バッチ処理"); }
-void run_editor() { report_unbuilt("問題エディタ"); }
