@@ -67,8 +67,10 @@ bool holdable(int kind) { return kind > 0 && kind < HAND_SIZE && (piece_attr(kin
 int hand_entries(int row, int* starts, int* kinds) {
     const int16_t* hand = hand_of_row(row);
     int n = 0, column = ED_HAND_COLUMN;
+    constexpr uint32_t shown = B_PA_DEFINED | B_PA_HAND;
     for (const uint8_t* k = hand_order; *k != 255; ++k) {
-        if (hand[*k] <= 0) continue;
+        // The entries the hand line shows.
+        if (hand[*k] <= 0 || (piece_attr(*k) & shown) != shown) continue;
         starts[n] = column;
         kinds[n] = *k;
         ++n;

@@ -829,6 +829,8 @@ TEST_F(EditorRun, CursorKeys) {
         {"'0' from the board, then '0' again", "5500", 5, 7},
         {"hand entries step by entry", "0js\x0c\x0c", 18, 9},
         {"the last removed entry leaves the cursor on the one before", "0js\x05 ", 18, 7},
+        {"... also when that one is wider", "03sj\x05 ", 18, 7},
+        {"... and when demoting empties it", "03sj\x05-", 18, 7},
     };
     for (const Case& c : cases) {
         // The count field is shown after every key, so the cursor is back in place
@@ -964,12 +966,15 @@ TEST_F(EditorRun, FairyPieceScreen) {
         {"a removal takes its pieces from the board", "@KN\r@DA\r55e@\b\b2-\r", {"F1: 騎"}, {"F2: 戦", " 戦"}},
         {"all removed", "@KN\r@DA\r@\b-\r", {}, {"F1: 騎", "F2: 戦"}},
         {"a count of 8 prefills the next free number", "8@KN\r", {"F1: 騎"}, {}},
+        // The removed Imitator's square is forgotten, so a new one can be placed.
+        {"an Imitator removed and defined again", "@IM\r55w@\b\b1-\r@IM\r44w", {"F1: ■"}, {}},
         {"anything else is refused", "@\b\b\b\bL5\rk", {"*** フェアリー駒関連オプション以外エラー..."}, {}},
     };
     for (const Case& c : cases) {
         run(c.keys);
         ScreenModel s = final_screen();
         const std::string screen = s.all();
+        EXPECT_EQ(bells(), std::string(c.name) == "anything else is refused" ? 2 : 0) << c.name;
         for (const auto& t : c.present) EXPECT_NE(result.output.find(t), std::string::npos) << c.name << ": " << t;
         for (const auto& t : c.absent) EXPECT_EQ(screen.find(t), std::string::npos) << c.name << ": " << t << "\n" << screen;
     }
