@@ -980,12 +980,34 @@ TEST_F(EditorRun, FairyPieceScreen) {
     }
 }
 
-TEST_F(EditorRun, NineFairyPiecesUseTheCompactKeys) {
-    std::string keys;
-    for (const char* code : {"KN", "DA", "WA", "FE", "CM", "TL", "ZE", "GR", "FL"}) keys += std::string("@") + code + "\r";
-    run(keys);
-    const ScreenModel s = final_screen();
-    EXPECT_EQ(s.row_from(7, 36), "Q:王 W騎 E戦 R臣 T賢 Y駱 U参 I零 Oき P紅");
+TEST_F(EditorRun, FairyPieceKeys) {
+    std::string nine;
+    for (const char* code : {"KN", "DA", "WA", "FE", "CM", "TL", "ZE", "GR", "FL"}) nine += std::string("@") + code + "\r";
+    std::string neutral;
+    for (const char* code : {"KN@N", "DA@N", "WA@N", "FE@N", "CM@N", "TL@N", "ZE", "GR", "FL"})
+        neutral += std::string("@") + code + "\r";
+    struct Case {
+        const char* name;
+        std::string keys;
+        int row, column;
+        std::string keys_shown;
+        int square_row;
+        std::string board;
+    };
+    const std::vector<Case> cases = {
+        {"nine pieces use the compact form", nine + "55p", 7, 36, "Q:王 W騎 E戦 R臣 T賢 Y駱 U参 I零 Oき P紅", 12,
+         "| ・ ・ ・ ・ 紅 ・ ・ ・ ・|五"},
+        {"with six neutral faces the ninth key goes to the next row", neutral, 8, 36, "P:紅", 8,
+         "| ・ ・ ・ ・ ・ ・ ・ ・ ・|一"},
+        {"a promoted piece gets its own row", "@DA@HP\r@\b\b\bP1=WA\r55M", 8, 41, "M:臣", 12,
+         "| ・ ・ ・ ・v臣 ・ ・ ・ ・|五"},
+    };
+    for (const Case& c : cases) {
+        run(c.keys);
+        const ScreenModel s = final_screen();
+        EXPECT_EQ(s.row_from(c.row, c.column), c.keys_shown) << c.name;
+        EXPECT_EQ(board_part(s, c.square_row), c.board) << c.name;
+    }
 }
 
 TEST_F(EditorRun, OptionScreen) {
