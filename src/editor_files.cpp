@@ -108,6 +108,8 @@ void remove_snapshot(int index, int last) {
 // ---- problem files ----
 
 int read_problem_file(int next_flag) {
+    int row, column;
+    get_cursor_position_win32(console_out, &row, &column);
     int result = -1;
     FILE* in = nullptr;
     bool from_last = false;
@@ -170,8 +172,6 @@ int read_problem_file(int next_flag) {
         build_hand_order();
         result = 0;
     }
-    int row, column;
-    get_cursor_position_win32(console_out, &row, &column);
     draw_title_line(0);
     clear_message_row();
     if (result == 0) go(ED_HOME_ROW, ED_HOME_COLUMN);

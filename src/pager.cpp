@@ -68,6 +68,37 @@ void redraw_from(const char* buffer, int from, int cursor) {
     locate_win32(console_out, 1, cursor + 1);
 }
 
+// The line begins with one of the ten section headers.
+bool is_help_header(const char* line) {
+    for (const char* h : SECTION_HEADERS)
+        if (std::strncmp(line, h, std::strlen(h)) == 0) return true;
+    return false;
+}
+
+// The next line of in that is no comment, cut to HELP_LINE_MAX bytes; false at the end.
+bool read_help_line(FILE* in, char* line) {
+    char buf[INPUT_LINE_SIZE];
+    for (;;) {
+        if (std::fgets(buf, sizeof buf, in) == nullptr) return false;
+        size_t n = std::strlen(buf);
+        if (n > 0 && buf[n - 1] != '\n') {
+            // The rest of a long line belongs to it.
+            int c;
+            while ((c = std::fgetc(in)) != EOF && c != '\n') {
+            }
+        }
+        while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r')) buf[--n] = '\0';
+        if (buf[0] == '#') continue;
+        if (n > HELP_LINE_MAX) {
+            n = HELP_LINE_MAX;
+            if (test_dbcs_at(buf, buf + n) == 2) --n;  // whole characters only
+            buf[n] = '\0';
+        }
+        std::memcpy(line, buf, n + 1);
+        return true;
+    }
+}
+
 }  // namespace
 
 int read_editor_key() {
@@ -186,35 +217,6 @@ void read_line_input(const char* prompt) {
 }
 
 // ---- help file ----
-
-bool is_help_header(const char* line) {
-    for (const char* h : SECTION_HEADERS)
-        if (std::strncmp(line, h, std::strlen(h)) == 0) return true;
-    return false;
-}
-
-bool read_help_line(FILE* in, char* line) {
-    char buf[INPUT_LINE_SIZE];
-    for (;;) {
-        if (std::fgets(buf, sizeof buf, in) == nullptr) return false;
-        size_t n = std::strlen(buf);
-        if (n > 0 && buf[n - 1] != '\n') {
-            // The rest of a long line belongs to it.
-            int c;
-            while ((c = std::fgetc(in)) != EOF && c != '\n') {
-            }
-        }
-        while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r')) buf[--n] = '\0';
-        if (buf[0] == '#') continue;
-        if (n > HELP_LINE_MAX) {
-            n = HELP_LINE_MAX;
-            if (test_dbcs_at(buf, buf + n) == 2) --n;  // whole characters only
-            buf[n] = '\0';
-        }
-        std::memcpy(line, buf, n + 1);
-        return true;
-    }
-}
 
 void load_key_help() {
     FILE* in = std::fopen(HELP_FILE_NAME, "r");

@@ -2,8 +2,6 @@
 // readers, the help menu and the pager.
 #pragma once
 
-#include <cstdio>
-
 // Help file, in the current directory (key help) and in the program directory
 // (pager sections).
 constexpr const char HELP_FILE_NAME[] = "zorp_help.txt";
@@ -43,9 +41,3 @@ int load_help_section(const char* header);
 void help_menu(int count);
 // Shows a help section page by page; returns the key that ended the pager.
 int page_help_section(const char* header);
-
-// Reads help-file lines from in: the next line that is not a comment, cut to
-// HELP_LINE_MAX bytes, into line (HELP_LINE_MAX + 1 bytes). False at the end.
-bool read_help_line(FILE* in, char* line);
-// The line begins with one of the ten section headers.
-bool is_help_header(const char* line);

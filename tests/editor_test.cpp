@@ -831,6 +831,8 @@ TEST_F(EditorRun, CursorKeys) {
         {"the last removed entry leaves the cursor on the one before", "0js\x05 ", 18, 7},
         {"... also when that one is wider", "03sj\x05 ", 18, 7},
         {"... and when demoting empties it", "03sj\x05-", 18, 7},
+        {"a failed read puts the cursor back", "34<nowhere.txt\rk", 11, 21},
+        {"so does writing", "34>p.txt\r", 11, 21},
     };
     for (const Case& c : cases) {
         // The count field is shown after every key, so the cursor is back in place
