@@ -661,6 +661,29 @@ TEST_F(EditorState, AWrittenProblemReadsBackUnchanged) {
     solution_limit_shown = SOLUTION_LIMIT_NONE;
 }
 
+TEST_F(EditorState, SolverArguments) {
+    TempDir dir;
+    const std::string saved_cwd = fs::current_path();
+    fs::current_path(dir.path);
+    trace_level = 3;
+    trace_all = 0xff;
+    prepare_solver_run();
+    EXPECT_STREQ(solver_argv[0], program_path);
+    EXPECT_STREQ(solver_argv[1], "zorp_in.txt");
+    EXPECT_STREQ(solver_argv[2], "/T3A");
+    EXPECT_EQ(solver_argv[3], nullptr);
+    // A trace needs no output file.
+    EXPECT_STREQ(output_file_name, "");
+    trace_level = 0;
+    trace_all = 0;
+    prepare_solver_run();
+    EXPECT_EQ(solver_argv[2], nullptr);
+    EXPECT_STREQ(output_file_name, "ZR999.zro");
+    EXPECT_TRUE(fs::exists(dir.file("ZR999.zro")));
+    output_file_name[0] = '\0';
+    fs::current_path(saved_cwd);
+}
+
 TEST_F(EditorState, FairyKindsLeaveBoardAndHands) {
     ASSERT_EQ(define("F2=DA@HP"), 0);
     ASSERT_EQ(define("P2=WA"), 0);
@@ -1037,6 +1060,14 @@ TEST_F(EditorRun, OptionScreen) {
     EXPECT_EQ(s.row(1), ">> /");
     EXPECT_EQ(s.row_from(7, 35), "【設定済オプション】");
     EXPECT_EQ(s.row_from(8, 36), "/L5");
+}
+
+TEST_F(EditorRun, TheOutputFileKeepsTheNameAsTyped) {
+    run("/Oresult.txt\r.", {{"k", "何かキーを押してください...", 0}});
+    EXPECT_TRUE(fs::exists(dir.file("result.txt")));
+    EXPECT_FALSE(fs::exists(dir.file("RESULT.TXT")));
+    EXPECT_FALSE(fs::exists(dir.file(SOLVER_OUTPUT_NAME)));
+    EXPECT_NE(dir.read(SOLVER_INPUT_NAME).find("\n/Oresult.txt\n"), std::string::npos);
 }
 
 TEST_F(EditorRun, ARefusedPyramidLeavesNoSpecialSquare) {
