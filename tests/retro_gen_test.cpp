@@ -330,3 +330,81 @@ TEST_F(AntiCirceRetractions, DefenderTwinUsesItsOwnRebirthSquares) {
                                         "78-79FUxKI@73"}));
     expect_round_trip(nd, true);
 }
+
+// ---- PWC ----
+
+class PwcRetractions : public Retractions {
+protected:
+    void SetUp() override {
+        Retractions::SetUp();
+        fcond_flags = FC_PWC;
+        dispatch.op_apply_hi_move = apply_hi_move_pwc;
+        dispatch.op_apply_yo_move = apply_yo_move_pwc;
+    }
+};
+
+TEST_F(PwcRetractions, PieceOnTheOriginWasCapturedAndPlacedThere) {
+    NODE* nd = position("+55HI -57KI");
+    const std::vector<std::string> got = retract(nd, false);
+    auto has = [&](const char* s) { return std::find(got.begin(), got.end(), s) != got.end(); };
+    EXPECT_TRUE(has("57-55HIxKI@57"));
+    EXPECT_TRUE(has("56-55HI"));
+    EXPECT_FALSE(has("57-55HI"));
+    EXPECT_FALSE(has("58-55HI"));
+    expect_round_trip(nd, false);
+}
+
+TEST_F(PwcRetractions, HandUncaptureOnlyWhereThePieceCouldNotBePlaced) {
+    // A defender pawn placed on 59 would stand on a dead square, on 92 beside its twin on 97.
+    NODE* nd = position("+52HI -97FU h:FU");
+    std::vector<std::string> uncaptures;
+    for (const std::string& s : retract(nd, false))
+        if (s.find('x') != std::string::npos) uncaptures.push_back(s);
+    EXPECT_EQ(sorted(uncaptures), (std::vector<std::string>{"59-52HIxFU", "92-52HIxFU"}));
+    expect_round_trip(nd, false);
+}
+
+// ---- 点鏡 ----
+
+TEST_F(Retractions, TenkyoPowerComesFromTheMirrorOfTheOrigin) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        // From the centre a piece keeps its power; from 14 it moved with the
+        // rook on 14's mirror 96.
+        {"+54FU -96HI", {"**-54FU", "14-54FU/HI", "55-54FU"}},
+        // The gold on 56 lent its power to a piece on 54: not a pawn's step.
+        {"+53FU -56KI", {"**-53FU", "54-53FU/KI"}},
+        // From 57, the mirror of 53, the piece moved with the lance captured on 53.
+        {"+53FU h:KY", {"**-53FU", "54-53FU", "54-53FUxKY", "54-53FUxNY", "57-53FUxKY/KY"}},
+    };
+    scond_flags = SC_TENKYO;
+    for (const Case& c : cases) {
+        EXPECT_EQ(retract(c.text), c.want) << c.text;
+        reset_pools();
+    }
+}
+
+// ---- 禁欲, 強欲 ----
+
+TEST_F(Retractions, AbstinentTakesBackACaptureOnlyWhenNothingQuietChecked) {
+    scond_flags = SC_ABSTINENT;
+    dispatch.op_gen_hi_retractions = gen_hi_retractions_abstinent;
+    // Before the capture the pawn's capture was the only check.
+    EXPECT_EQ(retract("-51OU +52FU h:FU"), (std::vector<std::string>{"**-52FU", "53-52FU", "53-52FUxFU", "53-52FUxTO"}));
+    reset_pools();
+    // A gold in hand could have checked by a drop; with the pawn in hand it could not.
+    EXPECT_EQ(retract("-51OU +52FU h:FU h:KI"), (std::vector<std::string>{"**-52FU", "53-52FU", "53-52FUxKI"}));
+}
+
+TEST_F(Retractions, GreedyTakesBackAQuietMoveOnlyWhenNoCaptureChecked) {
+    const char* text = "-51OU +52FU +72KI -62FU h:FU";
+    EXPECT_EQ(retract(text), (std::vector<std::string>{"**-52FU", "53-52FU", "53-52FUxFU", "53-52FUxTO"}));
+    reset_pools();
+    // The gold could have taken on 62 with check.
+    scond_flags = SC_GREEDY;
+    dispatch.op_gen_hi_retractions = gen_hi_retractions_greedy;
+    EXPECT_EQ(retract(text), (std::vector<std::string>{"53-52FUxFU", "53-52FUxTO"}));
+}

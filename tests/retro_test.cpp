@@ -70,6 +70,7 @@ std::vector<std::string> forwards;
 bool keys_fresh = true;         // every position handed on had its own keys
 int solutions_per_forward = 0;  // solutions each forward search "finds"
 std::vector<uint16_t> forward_trace_levels;
+std::vector<uint8_t> forward_chk;  // check state of each position searched forward
 
 std::string walk_note(const char* name, NODE* n) {
     const PHASE* p = phase_at(n->phase);
@@ -86,6 +87,7 @@ int record_walk(NODE* n) {
     static const char* const names[] = {"hi_help", "yo_help", "hi_helpself", "yo_helpself"};
     forwards.push_back(walk_note(names[Id], n));
     forward_trace_levels.push_back(trace_level);
+    forward_chk.push_back(phase_at(n->phase)->chk);
     if (solution_count < solution_limit) solution_count += solutions_per_forward;
     return 0;
 }
@@ -109,6 +111,7 @@ protected:
         yo_generation_non_check.clear();
         forwards.clear();
         forward_trace_levels.clear();
+        forward_chk.clear();
         keys_fresh = true;
         solutions_per_forward = 0;
         scond_flags = 0;
@@ -272,18 +275,20 @@ TEST_F(RetroDrivers, SideNotOpeningTheForwardPartMustNotBeInCheck) {
         int r, f;
         bool yo_first;
         std::vector<std::string> want;
+        uint8_t searched_chk;  // the check state of the child searched
     };
     const Case cases[] = {
-        {"H#, the attacker opens", HM, 1, 3, false, {"hi_help 1 M4"}},
-        {"H#, the defender opens", HM, 2, 2, false, {"yo_help 2 M4"}},
-        {"HS#, the attacker opens", HS, 1, 2, false, {"hi_helpself 1 M3"}},
-        {"HS#, the defender opens", HS, 2, 1, false, {"yo_helpself 2 M3"}},
+        {"H#, the attacker opens", HM, 1, 3, false, {"hi_help 1 M4"}, CHK_HI_CHECKED},
+        {"H#, the defender opens", HM, 2, 2, false, {"yo_help 2 M4"}, CHK_YO_CHECKED},
+        {"HS#, the attacker opens", HS, 1, 2, false, {"hi_helpself 1 M3"}, CHK_HI_CHECKED},
+        {"HS#, the defender opens", HS, 2, 1, false, {"yo_helpself 2 M3"}, CHK_YO_CHECKED},
     };
     fanout = 2;
     child_chk = chk_of_first;
     hint_flags = HINT_NSMT;
     for (const Case& c : cases) {
         forwards.clear();
+        forward_chk.clear();
         NODE* root = problem(c.stip, c.r, c.f);
         solve(root, c.yo_first);
         // Below R nothing is filtered: both children of ply 1 were walked.
@@ -293,6 +298,7 @@ TEST_F(RetroDrivers, SideNotOpeningTheForwardPartMustNotBeInCheck) {
         std::vector<std::string> want = c.want;
         if (c.r == 2) want.push_back(want[0]);  // once under each child of ply 1
         EXPECT_EQ(forwards, want) << c.what;
+        for (uint8_t chk : forward_chk) EXPECT_EQ(chk, c.searched_chk) << c.what;
         generations.clear();
         reset_pools();
     }
