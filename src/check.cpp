@@ -6,7 +6,12 @@
 #include "fairy.h"
 #include "movetab.h"
 #include "piece.h"
-#include "stubs_gen.h"
+#include "analyze.h"
+#include "analyze_kind.h"
+#include "makemove.h"
+#include "place.h"
+#include "setup.h"
+#include "side.h"
 #include "sub2.h"
 
 uint8_t non_check_flag = 0;

@@ -41,6 +41,19 @@ inline void trace_child(const NODE* c, const char* label) {
 inline void trace_node(const NODE* ndp, const char* label) {
     if (node_tracing()) print_trace_node_verdict(ndp, label);
 }
+// The node line after a child of the threshold loop has been searched.
+inline void trace_loop_step(const NODE* ndp) {
+    if (!node_tracing()) return;
+    print_trace_node(ndp);
+    std::fflush(output_file);
+}
+// The node line on leaving the threshold loop; the # OR node closes with a rule.
+inline void trace_loop_end(const NODE* ndp, bool rule) {
+    if (!node_tracing()) return;
+    print_trace_node(ndp);
+    if (rule) print_trace_rule();
+    else std::fflush(output_file);
+}
 
 // Analysis that the generators do not leave complete.
 inline bool needs_analysis() {
@@ -495,6 +508,7 @@ void or_loop(NODE* ndp, PHASE* php) {
             pn_threshold[ply + 1] = pn_threshold[ply] < second + 1 ? pn_threshold[ply] : second + 1;
             dn_threshold[ply + 1] = capped(uint64_t{dn_threshold[ply]} + c->DP_NO - ndp->DP_NO);
             descend<Side::Hi, Self>(ndp, php, c);
+            trace_loop_step(ndp);
             ndp->PR_NO = calc_min_pn(ndp);
             ndp->DP_NO = calc_sum_dn(ndp);
             if (children_tracing()) print_trace_children(ndp);
@@ -512,6 +526,7 @@ void or_loop(NODE* ndp, PHASE* php) {
         }
         break;
     }
+    trace_loop_end(ndp, !Self);
     store_hi_node(ndp);
 }
 
@@ -529,6 +544,7 @@ void and_loop(NODE* ndp, PHASE* php) {
             pn_threshold[ply + 1] = pn_threshold[ply] + c->PR_NO - ndp->PR_NO;
             dn_threshold[ply + 1] = capped(dn_threshold[ply] < second + 1 ? dn_threshold[ply] : second + 1);
             descend<Side::Yo, Self>(ndp, php, c);
+            trace_loop_step(ndp);
             ndp->PR_NO = calc_sum_pn(ndp);
             ndp->DP_NO = calc_min_dn(ndp);
             if (children_tracing()) print_trace_children(ndp);
@@ -544,6 +560,7 @@ void and_loop(NODE* ndp, PHASE* php) {
         }
         break;
     }
+    trace_loop_end(ndp, false);
     store_yo_node(ndp);
 }
 

@@ -19,6 +19,7 @@
 #include "piece.h"
 #include "print.h"
 #include "program.h"
+#include "setup.h"
 #include "side.h"
 #include "sub2.h"
 
@@ -31,7 +32,6 @@ uint32_t* mye_buckets = nullptr;
 uint32_t mhe_free = 0, mye_free = 0;
 uint32_t mhe_ref_hist[257];
 uint32_t mye_ref_hist[257];
-uint16_t escape_age_limit = 0;
 
 namespace {
 

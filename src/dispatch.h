@@ -64,3 +64,13 @@ struct DispatchTable {
 };
 
 extern DispatchTable dispatch;
+
+// Fills every slot and the operation fields of every bound piece for the
+// problem in hand (after adapt_pieces_to_conditions).
+void init_dispatch();
+// 1 when a bound user fairy code is an Orphan, Friend or chameleon, or moves in
+// a special way (lion, Mao, hoppers, birds, roses, long steps or rides), else 0.
+int has_special_fairy();
+// The first unbuilt member that a slot or a bound piece's field holds where the
+// problem's rules can reach it, or null.
+const char* find_unbuilt_member();

@@ -1,9 +1,17 @@
-// Host services: the program's own file.
+// Host services: the program's own file, the memory it may use, running it as a child.
 #include "host.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+extern char** environ;
 
 char program_path[PROGRAM_PATH_MAX + 1];
 char program_dir[PROGRAM_PATH_MAX + 1];
@@ -28,4 +36,90 @@ void init_program_path() {
     }
     program_path[n] = 0;
     program_dir_of(program_path, program_dir);
+}
+
+namespace {
+
+// The whole of a small text file (at most size - 1 bytes); false when unreadable.
+bool read_small_file(const char* path, char* buf, size_t size) {
+    FILE* f = std::fopen(path, "r");
+    if (f == nullptr) return false;
+    size_t n = std::fread(buf, 1, size - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    return true;
+}
+
+}  // namespace
+
+uint64_t meminfo_available(const char* text) {
+    const char* p = std::strstr(text, "MemAvailable:");
+    if (p == nullptr) return 0;
+    unsigned long long kb = std::strtoull(p + 13, nullptr, 10);
+    return kb > UINT64_MAX / 1024 ? UINT64_MAX : kb * 1024;
+}
+
+// "max" (cgroup v2) means no limit; cgroup v1 writes a huge number instead,
+// which the minimum takes care of.
+uint64_t cgroup_memory_limit(const char* root, const char* path, const char* file) {
+    uint64_t limit = UINT64_MAX;
+    std::string dir = path;
+    for (;;) {
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        std::string name = std::string(root) + (dir == "/" ? "" : dir) + "/" + file;
+        char buf[64];
+        if (read_small_file(name.c_str(), buf, sizeof buf) && buf[0] >= '0' && buf[0] <= '9') {
+            unsigned long long v = std::strtoull(buf, nullptr, 10);
+            if (v < limit) limit = v;
+        }
+        if (dir == "/" || dir.empty()) break;
+        size_t slash = dir.rfind('/');
+        dir = slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
+    }
+    return limit;
+}
+
+uint64_t available_physical_memory() {
+    static char text[8192];
+    uint64_t available = 0;
+    if (read_small_file("/proc/meminfo", text, sizeof text)) available = meminfo_available(text);
+    if (available == 0) {
+        long pages = sysconf(_SC_AVPHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && page > 0) available = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page);
+    }
+    // Lines of /proc/self/cgroup: "0::<path>" (v2), "<n>:<controllers>:<path>" (v1).
+    if (!read_small_file("/proc/self/cgroup", text, sizeof text)) return available;
+    for (char* line = std::strtok(text, "\n"); line != nullptr; line = std::strtok(nullptr, "\n")) {
+        char* first = std::strchr(line, ':');
+        char* second = first ? std::strchr(first + 1, ':') : nullptr;
+        if (second == nullptr) continue;
+        std::string controllers(first + 1, second);
+        const char* path = second + 1;
+        uint64_t limit = UINT64_MAX;
+        if (controllers.empty()) {
+            const char* root = access("/sys/fs/cgroup/cgroup.controllers", F_OK) == 0 ? "/sys/fs/cgroup"
+                                                                                   : "/sys/fs/cgroup/unified";
+            limit = cgroup_memory_limit(root, path, "memory.max");
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            limit = cgroup_memory_limit("/sys/fs/cgroup/memory", path, "memory.limit_in_bytes");
+        }
+        if (limit < available) available = limit;
+    }
+    return available;
+}
+
+int run_program(const char* path, char* const argv[]) {
+    pid_t pid;
+    int err = posix_spawn(&pid, path, nullptr, nullptr, argv, environ);
+    if (err != 0) {
+        errno = err;
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return 0;
 }

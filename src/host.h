@@ -1,5 +1,7 @@
-// Host services: the program's own file.
+// Host services: the program's own file, the memory it may use, running it as a child.
 #pragma once
+
+#include <cstdint>
 
 constexpr int PROGRAM_PATH_MAX = 256;
 
@@ -12,3 +14,17 @@ extern char program_dir[PROGRAM_PATH_MAX + 1];
 void init_program_path();
 // Cuts path at its last '/' into dir (the '/' removed); dir is empty without one.
 void program_dir_of(const char* path, char* dir);
+
+// Physical memory this process may still use, in bytes: MemAvailable of
+// /proc/meminfo, bounded by the memory limit of its cgroup when one is set.
+uint64_t available_physical_memory();
+// The parts, for tests: MemAvailable in a meminfo text (0 when missing), and the
+// smallest limit set on the cgroup path or any of its parents below root
+// (UINT64_MAX when none is set).
+uint64_t meminfo_available(const char* meminfo_text);
+uint64_t cgroup_memory_limit(const char* root, const char* path, const char* file);
+// Runs the program at path with the argument vector argv (argv[0] first, ended
+// by a null pointer) and the current environment, and waits for it to end.
+// Returns its exit status (128 + the signal number when a signal ended it), or
+// -1 with errno set when it could not be started or waited for.
+int run_program(const char* path, char* const argv[]);

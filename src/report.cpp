@@ -16,8 +16,6 @@ int solution_count = 0;
 int pass_count = 0;
 int64_t last_stats_time = 0;
 PHASE solution_phase;
-PHASE last_mate_phase;
-char mate_text[1024];
 uint8_t board_pair_mode = 0;
 
 namespace {
@@ -45,8 +43,9 @@ const char* end_reason() {
 
 const char* no_solution_text() {
     if (!(stip_flags & STIP_DEVIL_FAMILY)) return "不詰\n\n";
-    repetition_depth = 0;
-    uint16_t d = find_repetition_escape(ndp_root);
+    escape_verdict_ply = 0;
+    find_repetition_escape(ndp_root);
+    const uint16_t d = escape_verdict_ply;
     if (d == 0xffff) return "不詰（千日手逃れ）\n\n";
     if (d == move_limit) return "不詰（手数不足）\n\n";
     return "不詰\n\n";

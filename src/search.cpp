@@ -127,8 +127,6 @@ void poll_interrupt_keys() {
 }
 
 void run_search() {
-    // The set-up binds the generators; a problem it did not set up cannot be searched.
-    if (dispatch.op_gen_hi_moves == nullptr || dispatch.op_gen_yo_moves == nullptr) report_unbuilt("問題の解図");
     cursor_off_win32(console_out);
     const bool sequential = seq_last_moves > 0 && trace_level == 0;
     uint8_t root_flags = phase_stack[0]->phase_flags;

@@ -16,6 +16,4 @@
 #include "search.h"
 #include "zorp.h"
 
-int resume_from_save_file() { report_unbuilt("待避ファイルからの再開"); }
-void run_batch(FILE*) { report_unbuilt("バッチ処理"); }
 void run_editor() { report_unbuilt("問題エディタ"); }

@@ -1,6 +1,6 @@
 // TEMPORARY: declarations of other modules that the search uses, until those
 // modules are merged (the move tables, the generators' switch, the generation
-// counters, width-first search, the save file). Deleted at the merge.
+// counters, width-first search). Deleted at the merge.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +11,5 @@
 #include "movetab.h"
 #include "piece.h"
 
-// 0xff while attacker moves need not give check.
-extern uint8_t non_check_flag;
-
 // Width-first search depth.
 extern int wfs_depth;
-
-// Asks for and writes the save file; 0.
-int write_save_file();

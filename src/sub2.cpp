@@ -19,6 +19,8 @@
 #include "dispatch.h"
 #include "piece.h"
 #include "report.h"
+#include "setup.h"
+#include "savefile.h"
 #include "side.h"
 #include "stubs_search.h"
 #include "nodetab.h"

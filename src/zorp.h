@@ -737,6 +737,40 @@ extern char problem_title[PROBLEM_TITLE_SIZE];
 
 extern int16_t all_pc_count[HAND_SIZE];  // pieces per base code in the problem, both sides
 
+// Problem set-up: counts, per-ply areas and the values the searches start from.
+// Every per-ply area has (size count) + ply_headroom entries.
+constexpr int ply_headroom = 30;
+extern int16_t hi_royal_count, yo_royal_count;  // royal pieces of each side on the board
+// Pieces per base code, board and hands: attacker; defender (neutral pieces here).
+extern int16_t hi_pc_count[HAND_SIZE], yo_pc_count[HAND_SIZE];
+extern uint32_t imitator_pretest;   // bit 31: an Imitator under otherwise plain rules
+extern uint16_t target_moves;       // move count of the search in hand
+extern uint32_t ply_area_size;      // entries of each per-ply area
+extern MOVE* last_line_moves;       // moves of the last searched line, per ply
+extern PHASE last_mate_phase;       // final position of the last mate found
+extern char* mate_text;             // notation of the last mate, mate_text_size bytes
+extern uint32_t mate_text_size;
+extern uint32_t* pn_threshold;      // df-pn thresholds per ply
+extern uint32_t* dn_threshold;
+extern uint16_t escape_age_limit;   // escape entries with rest_len below it may be reused
+
+// Borrowed powers of one Orphan or Friend.
+constexpr int MAX_ATTACK_PC = 10;
+struct ATTACK_ENTRY {
+    uint8_t pos;                 // square, NOP for an entry not in use
+    int8_t n_pcs;                // codes in pcs
+    uint8_t pcs[MAX_ATTACK_PC];  // borrowed codes in the order added, 0xff after the last
+};
+static_assert(sizeof(ATTACK_ENTRY) == 12);
+// Per ply (position depth): the entries of the side's Orphans and Friends.
+extern ATTACK_ENTRY** hi_orphan;
+extern ATTACK_ENTRY** yo_orphan;
+extern ATTACK_ENTRY** hi_friend;
+extern ATTACK_ENTRY** yo_friend;
+// Per ply, under 天竺: the codes checking the side's royal, 0xff-terminated.
+extern uint8_t (*hi_tenjiku_powers)[10];
+extern uint8_t (*yo_tenjiku_powers)[10];
+
 
 
 // ---- position analysis: check analysis, check tests, power maps ----
@@ -788,7 +822,6 @@ extern uint32_t* mye_buckets;
 extern uint32_t mhe_free, mye_free;           // free escape entries
 extern uint32_t mhe_ref_hist[257];            // escape entries per ref_count value
 extern uint32_t mye_ref_hist[257];
-extern uint16_t escape_age_limit;             // only entries with rest_len below it are reused
 
 // Counters of the search.
 extern int phase_count, phase_count_millions;              // positions of this pass

@@ -76,6 +76,7 @@ TEST(ReadProblem, BoardHandsAndCounts) {
         const char* name;
         std::string text;
         std::function<void()> check;
+        int mode = SOLVING_READ;  // retro problems cannot be set up for solving yet
     } cases[] = {
         {"pieces line after the rule line", "H#\n11OU22FU,55OU+HI#3\n",
          [] {
@@ -125,21 +126,22 @@ TEST(ReadProblem, BoardHandsAndCounts) {
              EXPECT_EQ(rock_count, 1);
          }},
         {"#5+1 for SH#", "SH#\n55FU,11OU#5+1\n", [] { EXPECT_EQ(move_limit, 6); }},
+        // The set-up starts a sequential search at its first count.
         {"##7", "H#\n55FU,11OU##7\n",
          [] {
-             EXPECT_EQ(move_limit, 7);
+             EXPECT_EQ(move_limit, 1);
              EXPECT_EQ(seq_first_moves, 0);
              EXPECT_EQ(seq_last_moves, 7);
          }},
         {"##3-7", "H#\n55FU,11OU##3-7\n",
          [] {
-             EXPECT_EQ(move_limit, 7);
+             EXPECT_EQ(move_limit, 3);
              EXPECT_EQ(seq_first_moves, 3);
              EXPECT_EQ(seq_last_moves, 7);
          }},
         {"##3-5+1 for SH#", "SH#\n55FU,11OU##3-5+1\n",
          [] {
-             EXPECT_EQ(move_limit, 6);
+             EXPECT_EQ(move_limit, 4);
              EXPECT_EQ(seq_first_moves, 4);
              EXPECT_EQ(seq_last_moves, 6);
          }},
@@ -157,9 +159,11 @@ TEST(ReadProblem, BoardHandsAndCounts) {
          [] {
              EXPECT_EQ(retro_moves, 2);
              EXPECT_EQ(move_limit, 5);
-         }},
+         },
+         BATCH_PARENT_READ},
         {"stops after the end mark", "H#3\n55FU,11OU.\n55KI\n", [] { EXPECT_EQ(work_phase.board[sq(55)], BB_HI | PC_FU); }},
-        {"pieces past offset 512 are ignored", "H#3\n55FU" + std::string(508, ' ') + "66KI,11OU.\n.\n",
+        // HS#1 needs no defender king, so the set-up accepts what is left.
+        {"pieces past offset 512 are ignored", "HS#1\n55FU" + std::string(508, ' ') + "66KI,11OU.\n.\n",
          [] {
              EXPECT_EQ(work_phase.board[sq(66)], 0);
              EXPECT_EQ(work_phase.board[sq(11)], 0);
@@ -167,7 +171,7 @@ TEST(ReadProblem, BoardHandsAndCounts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ReadResult r = read_text(c.text);
+        ReadResult r = read_text(c.text, c.mode);
         ASSERT_EQ(r.result, 0) << r.err;
         EXPECT_EQ(r.err, "");
         c.check();

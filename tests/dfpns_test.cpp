@@ -31,7 +31,9 @@ TEST_F(DfpnTest, MateInOneProvesTheRoot) {
     EXPECT_EQ(ndp_root->rest_len, 1);
     EXPECT_EQ(solution_count, 1);  // handed to the verification
     EXPECT_EQ(child_by_move(ndp_root, mate)->status & NS_MATE, NS_MATE);
-    EXPECT_EQ(child_by_move(ndp_root, check)->status & NS_ESCAPE, NS_ESCAPE);  // no moves left
+    // The escape (no moves left after the check) is not on a solution line, so the
+    // verification of the proven root prunes it away.
+    EXPECT_EQ(child_by_move(ndp_root, check), nullptr);
     EXPECT_EQ(run_phase, 0);
 }
 
@@ -209,8 +211,12 @@ TEST_F(DfpnTest, Selfmate) {
         solve_hi_self(ndp_root);
         EXPECT_EQ(node_proven(ndp_root), c.proven) << c.quiet_defence;
         NODE* refused = child_by_move(ndp_root, mates);
-        ASSERT_NE(refused, nullptr);
-        EXPECT_TRUE(node_disproven(refused));
+        if (c.proven) {
+            EXPECT_EQ(refused, nullptr);  // pruned by the verification of the proven root
+        } else {
+            ASSERT_NE(refused, nullptr);
+            EXPECT_TRUE(node_disproven(refused));
+        }
         if (c.proven) {
             EXPECT_EQ(ndp_root->rest_len, 2);
             EXPECT_EQ(child_by_move(tree_node({quiet}), defence)->status & NS_MATE, NS_MATE);

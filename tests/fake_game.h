@@ -4,6 +4,7 @@
 // stalemate. Everything else (keys, tables, pools) is the real code.
 #pragma once
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -174,6 +175,9 @@ protected:
         dispatch.op_gen_yo_moves = FakeGame::generate<false>;
         dispatch.op_make_hi_move = FakeGame::make<true>;
         dispatch.op_make_yo_move = FakeGame::make<false>;
+        // The fake moves capture by the plain rule; the search keys them so.
+        dispatch.op_hash_hi_capture = hash_hi_capture_plain;
+        dispatch.op_hash_yo_capture = hash_yo_capture_plain;
         search_opts = 0;
         scond_flags = fcond_flags = 0;
         run_phase = 0;
@@ -196,12 +200,22 @@ protected:
         elapsed_time = 0;
         last_stats_time = 0;
         start_time = 0;
-        for (auto& p : saved_info) p = nullptr;
-        for (int pc = 0; pc < PC_COUNT; ++pc) std::swap(saved_info[pc], piece_info[pc]);
+        // Every code is a plain piece that goes to hand when taken, so that the
+        // search's move replay accepts the fake moves; set_attr adds the rest.
+        for (int pc = 0; pc < PC_COUNT; ++pc) {
+            saved_info[pc] = piece_info[pc];
+            infos[pc] = PIECE_INFO{};
+            infos[pc].attr = PLAIN_ATTR;
+            piece_info[pc] = pc == 0 ? nullptr : &infos[pc];
+        }
+        std::memcpy(saved_hand_pcs, hand_pcs, sizeof hand_pcs);
+        const uint8_t held[] = {PC_FU, PC_KY, PC_KE, PC_GI, PC_KI, PC_KA, PC_HI, 0xff};
+        std::memcpy(hand_pcs, held, sizeof held);
     }
     void TearDown() override {
         dispatch = saved_dispatch;
         for (int pc = 0; pc < PC_COUNT; ++pc) piece_info[pc] = saved_info[pc];
+        std::memcpy(hand_pcs, saved_hand_pcs, sizeof hand_pcs);
         phase_stack = nullptr;
         node_stack = nullptr;
         ndp_root = nullptr;
@@ -221,7 +235,7 @@ protected:
 
     // Gives pc the attributes attr for the test.
     void set_attr(uint8_t pc, uint32_t attr) {
-        infos[pc].attr = attr | B_PA_DEFINED;
+        infos[pc].attr = attr | PLAIN_ATTR;
         piece_info[pc] = &infos[pc];
     }
 
@@ -269,6 +283,8 @@ protected:
     }
 
 private:
+    static constexpr uint32_t PLAIN_ATTR = B_PA_DEFINED | B_PA_PIECE | B_PA_HAND;
     PIECE_INFO infos[PC_COUNT] = {};
     PIECE_INFO* saved_info[PC_COUNT] = {};
+    uint8_t saved_hand_pcs[sizeof hand_pcs] = {};
 };

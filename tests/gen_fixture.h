@@ -23,7 +23,11 @@
 #include "gen_kind.h"
 #include "movetab.h"
 #include "piece_fixture.h"
-#include "stubs_gen.h"
+#include "analyze.h"
+#include "analyze_kind.h"
+#include "makemove.h"
+#include "place.h"
+#include "setup.h"
 #include "sub2.h"
 
 namespace gen_test {

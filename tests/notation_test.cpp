@@ -170,13 +170,14 @@ TEST(WriteProblemLine, Texts) {
         {"H#3\n55FU43PD,11OU+HI.\n", "協力詰 55歩, 11玉 43◆ +飛 #3\n"},
         {"SH#5+1\n55FU,11OU+0.\n", "連続協力詰 55歩, 11玉 + #5+1\n"},
         {"H#3-7\n55FU,11OU+0.\n", "協力詰 55歩, 11玉 + ##3-7\n"},
-        {"H#\n55FU,11OU+0##7\n", "協力詰 55歩, 11玉 + ##7\n"},
+        {"H#\n55FU,11OU+0##7\n", "協力詰 55歩, 11玉 + ##1-7\n"},  // from the start value
         {"SH#\n55FU,11OU+0##3-5+1\n", "連続協力詰 55歩, 11玉 + ##3-5+1\n"},
         {"HR/H#\n55FU,11OU+0#-2+2\n", "協力逆算／協力詰 55歩, 11玉 + #-2+2\n"},
         {"#4\n55FU,11OU+0.\n", "最善詰 55歩, 11玉 + #4\n"},
     };
+    // The batch parent writes the problems it reads as one line each.
     for (const auto& c : cases) {
-        ReadResult r = read_text(c.text);
+        ReadResult r = read_text(c.text, BATCH_PARENT_READ);
         ASSERT_EQ(r.result, 0) << c.text << r.err;
         EXPECT_EQ(one_line(), c.line) << c.text;
     }
@@ -218,26 +219,29 @@ TEST(WriteProblemLine, ReadsBackToTheSameProblem) {
         "H#3!IK!TA\n55FU,11OU.\n",
         "H#3\n55FU43PD,11OU 22RK.\n",
     };
+    // A sequential search without a first count starts where the set-up puts
+    // move_limit; a written start value reads back as the same search.
+    auto first_count = [] { return seq_first_moves != 0 || seq_last_moves == 0 ? seq_first_moves : move_limit; };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        ReadResult r = read_text(text);
+        ReadResult r = read_text(text, BATCH_PARENT_READ);
         ASSERT_EQ(r.result, 0) << r.err;
         const std::string title = problem_title;
         const std::string header = header_text();
         const uint32_t s = stip_flags, f = fcond_flags, c = scond_flags;
-        const uint16_t limit = move_limit, first = seq_first_moves, last = seq_last_moves, retro = retro_moves;
+        const uint16_t limit = move_limit, first = first_count(), last = seq_last_moves, retro = retro_moves;
         const PHASE before = work_phase;
         std::string again = one_line();
         if (!title.empty()) again = "『" + title + "』\n" + again;
 
-        ReadResult back = read_text(again);
+        ReadResult back = read_text(again, BATCH_PARENT_READ);
         ASSERT_EQ(back.result, 0) << again << back.err;
         EXPECT_EQ(header_text(), header) << again;
         EXPECT_EQ(stip_flags, s) << again;
         EXPECT_EQ(fcond_flags, f) << again;
         EXPECT_EQ(scond_flags, c) << again;
         EXPECT_EQ(move_limit, limit) << again;
-        EXPECT_EQ(seq_first_moves, first) << again;
+        EXPECT_EQ(first_count(), first) << again;
         EXPECT_EQ(seq_last_moves, last) << again;
         EXPECT_EQ(retro_moves, retro) << again;
         EXPECT_EQ(std::memcmp(work_phase.board, before.board, BOARD_SIZE), 0) << again;

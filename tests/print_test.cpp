@@ -193,17 +193,19 @@ TEST(PrintRuleLine, CountsAndRanges) {
     const struct {
         std::string text;
         std::string line;
+        int mode = SOLVING_READ;  // retro problems cannot be set up for solving yet
     } cases[] = {
         {"SH#6+1\n55FU,51OU.\n", "連続協力詰 6+1手\n\n"},
-        {"H#\n55FU,51OU##9\n", "協力詰 9手（順次検索：1-9）\n\n"},
-        {"H#\n55FU,51OU##8\n", "協力詰（受先） 8手（順次検索：2-8）\n\n"},
-        {"H#3-7\n55FU,51OU.\n", "協力詰 7手（順次検索：3-7）\n\n"},
-        {"HR/H#\n55FU,51OU#-2+3\n", "協力逆算 2手／協力詰 3手\n\n"},
-        {"レトロ-2+3詰\n55FU,51OU.\n", "レトロ協力詰 -2+3手\n\n"},
+        // The set-up starts a sequential search at its first count.
+        {"H#\n55FU,51OU##9\n", "協力詰 1手（順次検索：1-9）\n\n"},
+        {"H#\n55FU,51OU##8\n", "協力詰（受先） 2手（順次検索：2-8）\n\n"},
+        {"H#3-7\n55FU,51OU.\n", "協力詰 3手（順次検索：3-7）\n\n"},
+        {"HR/H#\n55FU,51OU#-2+3\n", "協力逆算 2手／協力詰 3手\n\n", BATCH_PARENT_READ},
+        {"レトロ-2+3詰\n55FU,51OU.\n", "レトロ協力詰 -2+3手\n\n", BATCH_PARENT_READ},
         {"H#\n55FU,51OU#12000\n", "協力詰（受先） 12,000手\n\n"},
     };
     for (const auto& c : cases) {
-        ReadResult r = read_text(c.text);
+        ReadResult r = read_text(c.text, c.mode);
         ASSERT_EQ(r.result, 0) << c.text << r.err;
         EXPECT_EQ(written_text([](FILE* f) { print_rule_line(f); }), c.line) << c.text;
     }
@@ -375,6 +377,7 @@ TEST(EndToEnd, ProblemFilePrintsHeaderAndBoard) {
     {
         std::ofstream(dir + "/p.txt") << "; a comment\r\n『題』\r\nH#3\r\n55FU+GI,51OU+0.\r\n";
         std::ofstream(dir + "/bad.txt") << "H#3\n55FU,5AOU.\n";
+        std::ofstream(dir + "/mate.txt") << "『題』\n#1\n55FU+GI,51OU+0.\n";
     }
     const std::string banner = "zorp 0.1 (dev) - 詰将棋・フェアリー詰将棋解図プログラム\n\n";
     const std::string header = "題\n\n協力詰 3手\n\n" + small_board;
@@ -390,6 +393,18 @@ TEST(EndToEnd, ProblemFilePrintsHeaderAndBoard) {
     ASSERT_TRUE(std::regex_search(file, m, std::regex("^zorp 0\\.1 \\(dev\\) - [^\n]{24}\n\n"))) << file;
     EXPECT_EQ(file.substr(m.length()), "/L0\n\n" + header + "以上\n\n");
 
+    // Without /L0 the problem is searched: the verdict and its statistics line
+    // follow the header in the output file, before the closing mark.
+    std::remove((dir + "/out.zro").c_str());
+    opts.args = {"mate.txt", "/Oout.zro"};
+    r = run_pty(ZORP_BINARY, opts);
+    EXPECT_EQ(r.exit_code, 0);
+    const std::string solved = read_file(dir + "/out.zro");
+    ASSERT_TRUE(std::regex_search(solved, m, std::regex("^zorp 0\\.1 \\(dev\\) - [^\n]{24}\n\n"))) << solved;
+    std::string stats = std::regex_replace(solved.substr(m.length()), std::regex("展開局面数：[0-9,]+"), "展開局面数：N");
+    stats = std::regex_replace(stats, std::regex("解析時間：[^ ]*秒"), "解析時間：T");
+    EXPECT_EQ(stats, "題\n\n最善詰 1手\n\n" + small_board + "不詰\n\n解析時間：T  展開局面数：N  検出解数：0  検討完了\n\n以上\n\n");
+
     opts.args = {"bad.txt"};
     r = run_pty(ZORP_BINARY, opts);
     EXPECT_EQ(r.exit_code, 1);
@@ -397,6 +412,7 @@ TEST(EndToEnd, ProblemFilePrintsHeaderAndBoard) {
 
     std::remove((dir + "/p.txt").c_str());
     std::remove((dir + "/bad.txt").c_str());
+    std::remove((dir + "/mate.txt").c_str());
     std::remove((dir + "/out.zro").c_str());
     rmdir(dir.c_str());
 }

@@ -18,12 +18,10 @@
 #include "search.h"
 #include "zorp.h"
 
+// Each problem starts from the standard pieces, as a run of the program does:
+// the set-up adapts the piece records to the problem it reads.
 inline void reset_problem_state() {
-    static bool pieces_ready = false;
-    if (!pieces_ready) {
-        init_pieces();
-        pieces_ready = true;
-    }
+    init_pieces();
     init_phase_template();
     work_phase = phase_template;
     stip_flags = fcond_flags = scond_flags = 0;
@@ -91,9 +89,15 @@ struct ReadResult {
     std::string err;  // the error stream
 };
 
+// How a problem is read: for solving (run_phase 0), or as the batch parent
+// reads it (run_phase 8: validated and counted, not set up for a search).
+constexpr int SOLVING_READ = 0;
+constexpr int BATCH_PARENT_READ = 8;
+
 // A fresh state, then read_problem on text.
-inline ReadResult read_text(const std::string& text) {
+inline ReadResult read_text(const std::string& text, int mode = SOLVING_READ) {
     reset_problem_state();
+    run_phase = mode;
     FILE* in = text_stream(text);
     ReadResult r{0, {}};
     capture_stdout([&] { r.err = capture_stderr([&] { r.result = read_problem(in); }); });

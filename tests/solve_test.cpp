@@ -14,23 +14,29 @@ struct SolveCase {
     const char* file;
     int exit_code;
     std::vector<std::string> present, absent;
+    const char* solution;  // the closing text of the printed solution, or null
 };
 
-// Disabled until move generation, the problem set-up and the solution printing
-// are merged: the program cannot read and search a real problem before.
-TEST(Solve, DISABLED_VerdictsOfMatesAndEscapes) {
-    const SolveCase cases[] = {
-        {"drop_mate1.txt", 0, {"まで 1手", "  検討完了\n", "【メモリ使用状況】"}, {"不詰"}},
-        {"no_check.txt", 0, {"不詰\n\n", "展開局面数：1  検出解数：0", "  検討完了\n"}, {"まで"}},
-        {"pawn_drop_mate.txt", 0, {"不詰\n\n", "  検討完了\n"}, {"まで"}},
-        {"mate3_sequential.txt", 0, {"1手検索\n\n", "3手検索\n\n", "まで 3手", "  検討完了\n"}, {"5手検索", "不詰"}},
-    };
-    for (const SolveCase& c : cases) {
-        PtyOptions opts;
-        opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/" + c.file};
-        opts.timeout_ms = 60000;
-        PtyResult r = run_pty(ZORP_BINARY, opts);
-        std::string out = lf_text(r.output);
+const SolveCase solve_cases[] = {
+    {"drop_mate1.txt", 0, {"検出解数：1  検討完了\n", "【メモリ使用状況】"}, {"不詰"}, "まで 1手"},
+    {"no_check.txt", 0, {"不詰\n\n", "展開局面数：1  検出解数：0", "  検討完了\n"}, {"まで"}, nullptr},
+    {"pawn_drop_mate.txt", 0, {"不詰\n\n", "検出解数：0  検討完了\n"}, {"まで"}, nullptr},
+    {"mate3_sequential.txt", 0, {"1手検索\n\n", "3手検索\n\n", "検出解数：1  検討完了\n"}, {"5手検索", "不詰"},
+     "まで 3手"},
+};
+
+std::string solve(const SolveCase& c, PtyResult& r) {
+    PtyOptions opts;
+    opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/" + c.file};
+    opts.timeout_ms = 60000;
+    r = run_pty(ZORP_BINARY, opts);
+    return lf_text(r.output);
+}
+
+TEST(Solve, VerdictsOfMatesAndEscapes) {
+    for (const SolveCase& c : solve_cases) {
+        PtyResult r;
+        std::string out = solve(c, r);
         SCOPED_TRACE(c.file);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.exit_code, c.exit_code) << out;
@@ -40,8 +46,17 @@ TEST(Solve, DISABLED_VerdictsOfMatesAndEscapes) {
     }
 }
 
-// Ctrl+C and Ctrl+Q typed during a long search. Disabled for the same reason.
-TEST(Solve, DISABLED_InterruptKeys) {
+TEST(Solve, SolutionsEndWithTheirLength) {
+    for (const SolveCase& c : solve_cases) {
+        if (!c.solution) continue;
+        PtyResult r;
+        std::string out = solve(c, r);
+        EXPECT_TRUE(has(out, c.solution)) << c.file << "\n" << out;
+    }
+}
+
+// Ctrl+C and Ctrl+Q typed during a long search.
+TEST(Solve, InterruptKeys) {
     struct Case {
         const char* key;
         const char* echo;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include "console.h"
@@ -35,6 +36,13 @@ std::string read_file(const std::string& path) {
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
+}
+
+// The statistics line's time and position count, which vary with the machine
+// and the search, as T and N.
+std::string masked_counts(const std::string& text) {
+    std::string s = std::regex_replace(text, std::regex("解析時間：[^ ]*秒"), "解析時間：T");
+    return std::regex_replace(s, std::regex("展開局面数：[0-9,]+"), "展開局面数：N");
 }
 
 }  // namespace
@@ -65,7 +73,6 @@ TEST(Startup, RunModesPrintBannerThenTheirEnd) {
         int code;
     } cases[] = {
         {{}, "zorp: この機能はまだ作られていません（問題エディタ）\n", 1},
-        {{ZORP_TEST_PROBLEMS "/mate3.txt"}, MATE3_HEADER "zorp: この機能はまだ作られていません（問題の解図）\n", 1},
         {{ZORP_TEST_PROBLEMS "/mate3.txt", "/L0"}, "/L0\n\n" MATE3_HEADER, 0},
         {{"no_such_file.txt"}, "zorp: 入力ファイル no_such_file.txt オープンエラー...\n\n", 1},
     };
@@ -76,7 +83,7 @@ TEST(Startup, RunModesPrintBannerThenTheirEnd) {
         PtyResult r = run_pty(ZORP_BINARY, opts);
         SCOPED_TRACE(c.after_banner);
         EXPECT_FALSE(r.timed_out);
-        EXPECT_EQ(lf_text(r.output), banner + c.after_banner + cursor_on);
+        EXPECT_EQ(masked_counts(lf_text(r.output)), banner + c.after_banner + cursor_on);
         EXPECT_EQ(r.exit_code, c.code);
         EXPECT_TRUE(r.mode_restored);
     }
@@ -240,4 +247,20 @@ TEST(Startup, ClosingWritesEndLineAndDropsEmptyBriefFile) {
     }
     brief_output = 0;
     output_file_name[0] = 0;
+}
+
+// Without /L0 the single problem is solved: header, solution, verdict, memory
+// report, exit 0.
+TEST(Startup, SingleProblemIsSolved) {
+    PtyOptions opts;
+    opts.args = {ZORP_TEST_PROBLEMS "/mate3.txt"};
+    opts.cwd = temp_dir();
+    PtyResult r = run_pty(ZORP_BINARY, opts);
+    EXPECT_FALSE(r.timed_out);
+    const std::string out = lf_text(r.output);
+    EXPECT_EQ(out.rfind(banner + MATE3_HEADER, 0), 0u) << out;
+    EXPECT_NE(out.find("52角成<96 同銀<61 62銀打 まで 3手"), std::string::npos) << out;
+    EXPECT_NE(out.find("検出解数：1  検討完了\n\n【メモリ使用状況】\n"), std::string::npos) << out;
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(r.mode_restored);
 }

@@ -413,7 +413,7 @@ PtyResult run_zorp(const std::vector<std::string>& args, const std::string& dir)
 
 }  // namespace
 
-TEST(TraceRun, DISABLED_T3WritesPliesOneToThreeAndEnds) {  // needs generation, set-up and search
+TEST(TraceRun, T3WritesPliesOneToThreeAndEnds) {
     const std::string dir = temp_dir();
     PtyResult r = run_zorp({ZORP_TEST_PROBLEMS "/mate3.txt", "/T3"}, dir);
     ASSERT_FALSE(r.timed_out);
@@ -429,18 +429,27 @@ TEST(TraceRun, DISABLED_T3WritesPliesOneToThreeAndEnds) {  // needs generation, 
         EXPECT_EQ(line.find("検討完了"), std::string::npos) << line;
     }
     for (int ply = 1; ply <= 3; ++ply) EXPECT_GT(seen[ply], 0) << ply;
-    EXPECT_NE(r.output.find(blanks(6) + " 4: *** 詰 ***"), std::string::npos);
-    ASSERT_FALSE(lines.empty());
+    // The run ends with the trace's end line; only the memory report follows.
     const std::string end = "  トレース終了";
     std::string last;
-    for (const std::string& line : lines)
+    for (const std::string& line : lines) {
+        if (line == "【メモリ使用状況】") break;
         if (!line.empty()) last = line;
+    }
     EXPECT_EQ(last.substr(last.size() - std::min(last.size(), end.size())), end);
 }
 
-TEST(TraceRun, DISABLED_NodeTraceNeedsOutputFile) {  // needs generation, set-up and search
+TEST(TraceRun, T3MarksTheMatesAtPlyThree) {
     const std::string dir = temp_dir();
-    const std::string rule = "--------------------";
+    PtyResult r = run_zorp({ZORP_TEST_PROBLEMS "/mate3.txt", "/T3"}, dir);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_NE(r.output.find(blanks(6) + " 4: *** 詰 ***"), std::string::npos);
+}
+
+TEST(TraceRun, NodeTraceNeedsOutputFile) {
+    const std::string dir = temp_dir();
+    // The rule as a line of its own (the board frame has longer runs of hyphens).
+    const std::string rule = "\n--------------------\n";
     PtyResult console = run_zorp({ZORP_TEST_PROBLEMS "/mate3.txt", "/XX01"}, dir);
     ASSERT_FALSE(console.timed_out);
     EXPECT_EQ(console.exit_code, 0);
@@ -451,11 +460,11 @@ TEST(TraceRun, DISABLED_NodeTraceNeedsOutputFile) {  // needs generation, set-up
     EXPECT_EQ(filed.exit_code, 0);
     EXPECT_EQ(filed.output.find(rule), std::string::npos);
     const std::string file = read_file(dir + "/trace.txt");
-    EXPECT_NE(file.find(rule + "\n  0: 初形" + blanks(9) + " (1,1) [∞,∞] 0 0000 0\n"), std::string::npos);
+    EXPECT_NE(file.find(rule + "  0: 初形" + blanks(9) + " (1,1) [∞,∞] 0 0000 0\n"), std::string::npos);
     EXPECT_NE(file.find("  1: "), std::string::npos);
 }
 
-TEST(TraceRun, DISABLED_TraceIntoFailingFileEndsWithCode2) {  // needs generation, set-up and search
+TEST(TraceRun, TraceIntoFailingFileEndsWithCode2) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     const std::string dir = temp_dir();
     PtyResult r = run_zorp({ZORP_TEST_PROBLEMS "/mate3.txt", "/T3", "/O/dev/full"}, dir);
