@@ -12,8 +12,8 @@
 #include "movetab.h"
 #include "piece.h"
 #include "place.h"
+#include "replay.h"
 #include "sidetab.h"
-#include "stubs_retro.h"
 #include "sub2.h"
 
 uint8_t side_retro_lenders[2][BOARD_SIZE + 1];

@@ -16,6 +16,7 @@
 #include "program.h"
 #include "report.h"
 #include "retro.h"
+#include "setup.h"
 #include "sub2.h"
 
 uint64_t hmpc_fail_count = 0, hmpc2_fail_count = 0, hpc_fail_count = 0, dsqc_fail_count = 0,
@@ -32,19 +33,11 @@ void announce_pass() {
     printf("%d手検索\n\n", move_limit);
 }
 
-// Retro problems: the defender takes back first under YSHR or 受先, and when
-// the forward goal's parity asks for it.
-bool defender_retracts_first() {
-    bool odd = move_limit & 1;
-    return (stip_flags & STIP_YSHR) || (scond_flags & SC_YO_FIRST) ||
-           ((stip_flags & (STIP_HELPMATE | STIP_HELPSTALE)) && odd) ||
-           ((stip_flags & (STIP_HELPSELFMATE | STIP_HELPSELFSTALE)) && !odd);
-}
-
 void run_root() {
     bool first = attacker_moves_first(move_limit);
     if (stip_flags & STIP_RETRO) {
-        (defender_retracts_first() ? solve_yo_retro : solve_hi_retro)(ndp_root);
+        // With the attacker to move at the root, the defender takes back first.
+        (retro_attacker_first(stip_flags, scond_flags, move_limit) ? solve_yo_retro : solve_hi_retro)(ndp_root);
         return;
     }
     if (stip_flags & STIP_MATE) {

@@ -1,19 +1,11 @@
-// TEMPORARY: declarations of the modules the retractions and the retro drivers
-// use that are not merged yet (move replay's retractions, the help searches),
-// with the names and signatures their owners give them. Deleted, with
-// stubs_retro.cpp, when those modules are merged.
+// TEMPORARY: declarations of the help searches that the retro drivers use, with
+// the names and signatures their owner gives them, until that module is merged.
+// Deleted, with stubs_retro.cpp, at the merge.
 #pragma once
 
 #include "side.h"
 
 struct NODE;
-
-// ---- move replay, retractions (replay.h) ----
-// Builds the position before a move of side S from a retraction move: 0, or -1
-// when a restored piece would break the placement rules.
-template <Side S> int unmake_move(PHASE* parent, MOVE* mv, PHASE* child);
-inline constexpr auto& unmake_hi_move = unmake_move<Side::Hi>;
-inline constexpr auto& unmake_yo_move = unmake_move<Side::Yo>;
 
 // ---- help searches (helpsearch.h, zorp.h) ----
 int walk_hi_help(NODE* ndp);
