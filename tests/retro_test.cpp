@@ -366,22 +366,36 @@ TEST_F(RetroDrivers, NothingMoreIsSearchedOnceTheLimitIsReached) {
 
 // ---- end to end ----
 
-// DISABLED: the problem set-up, dispatch, the help searches and the solution
-// printing are not merged yet.
+// DISABLED: the help searches that play the forward part are not merged yet.
 TEST(RetroEndToEnd, DISABLED_SolvesSmallRetroProblems) {
-    // HR: the gold goes back to hand and is dropped on 12 instead. YSHR: the king
-    // came from 12; there the gold drop on 22 mates it.
-    for (const char* file : {"retro_hr1.txt", "retro_yshr1.txt"}) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> lines;
+        const char* count;
+    };
+    const Case cases[] = {
+        // The gold goes back to hand and is dropped on 12 instead; or it came
+        // from 23 and mates from there, or covers the pawn's promotion.
+        {"retro_hr1.txt",
+         {"金持<33 ／ 12金打 まで -1+1手\n", "23金<33 ／ 12金<23 まで -1+1手\n", "23金<33 ／ 12歩成<13 まで -1+1手\n"},
+         "検出解数：3  全検完了"},
+        // The king came from 12, where the gold drop on 22 mates it; or it
+        // captured a bishop or a silver on 11.
+        {"retro_yshr1.txt",
+         {"12玉<11 ／ 22金打 まで -1+1手\n", "12玉<11(+角) ／ 22金打 まで -1+1手\n",
+          "12玉<11(+銀) ／ 22金<32 まで -1+1手 駒余り 金\n"},
+         "検出解数：7  全検完了"},
+    };
+    for (const Case& c : cases) {
         PtyOptions opts;
-        opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/" + file};
+        opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/" + c.file};
         opts.timeout_ms = 60000;
         PtyResult r = run_pty(ZORP_BINARY, opts);
         const std::string out = lf_text(r.output);
-        SCOPED_TRACE(file);
+        SCOPED_TRACE(c.file);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.exit_code, 0) << out;
-        const size_t at = out.rfind("検出解数：");
-        ASSERT_NE(at, std::string::npos) << out;
-        EXPECT_NE(out[at + std::string("検出解数：").size()], '0') << out;
+        for (const std::string& line : c.lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+        EXPECT_NE(out.find(c.count), std::string::npos) << out;
     }
 }
