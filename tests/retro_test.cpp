@@ -71,6 +71,7 @@ bool keys_fresh = true;         // every position handed on had its own keys
 int solutions_per_forward = 0;  // solutions each forward search "finds"
 std::vector<uint16_t> forward_trace_levels;
 std::vector<uint8_t> forward_chk;  // check state of each position searched forward
+std::vector<MOVE> forward_moves;   // the move that led to it
 
 std::string walk_note(const char* name, NODE* n) {
     const PHASE* p = phase_at(n->phase);
@@ -88,6 +89,7 @@ int record_walk(NODE* n) {
     forwards.push_back(walk_note(names[Id], n));
     forward_trace_levels.push_back(trace_level);
     forward_chk.push_back(phase_at(n->phase)->chk);
+    forward_moves.push_back(phase_at(n->phase)->move);
     if (solution_count < solution_limit) solution_count += solutions_per_forward;
     return 0;
 }
@@ -112,6 +114,7 @@ protected:
         forwards.clear();
         forward_trace_levels.clear();
         forward_chk.clear();
+        forward_moves.clear();
         keys_fresh = true;
         solutions_per_forward = 0;
         scond_flags = 0;
@@ -362,6 +365,32 @@ TEST_F(RetroDrivers, NothingMoreIsSearchedOnceTheLimitIsReached) {
     solve(problem(STIP_HR | STIP_HELPMATE, 2, 2), false);
     // The second child of the root is never expanded.
     EXPECT_EQ(generations, (std::vector<std::string>{"hi 0", "yo 1"}));
+}
+
+// A resumed search follows the saved line: of the root's two retractions the
+// one listed first is not the saved one and is passed over.
+TEST_F(RetroDrivers, ResumedSearchFollowsTheSavedRetraction) {
+    fanout = 2;
+    hint_flags = HINT_NSMT;
+    NODE* root = problem(STIP_HR | STIP_HELPMATE, 1, 3);
+    MOVE saved[4] = {empty_move, empty_move, empty_move, empty_move};
+    saved[1] = empty_move;
+    saved[1].pc = saved[1].eff_pc = PC_HI;
+    saved[1].from = static_cast<uint8_t>(hi_squares[1]);
+    saved[1].to = static_cast<uint8_t>(hi_squares[0]);
+    saved[1].flag = MV_NO_ESCAPE;
+    MOVE* saved_line = last_line_moves;
+    last_line_moves = saved;
+    resume_requested = 0xff;
+    phase_count = 10;
+    solve(root, false);
+    last_line_moves = saved_line;
+    EXPECT_EQ(forwards, std::vector<std::string>{"hi_help 1 M4"});
+    ASSERT_EQ(forward_moves.size(), 1u);
+    EXPECT_EQ(forward_moves[0].from, hi_squares[1]);
+    EXPECT_EQ(forward_moves[0].flag, MV_NO_ESCAPE);  // the saved flags come with the match
+    EXPECT_EQ(resume_requested, 0);
+    EXPECT_EQ(phase_count, 9);  // the root's count, less the two the saved line had made
 }
 
 // ---- end to end ----
