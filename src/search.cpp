@@ -16,6 +16,8 @@
 #include "notation.h"
 #include "program.h"
 #include "report.h"
+#include "retro.h"
+#include "setup.h"
 #include "sub2.h"
 
 uint64_t hmpc_fail_count = 0, hmpc2_fail_count = 0, hpc_fail_count = 0, dsqc_fail_count = 0,
@@ -34,7 +36,11 @@ void announce_pass() {
 
 void run_root() {
     bool first = attacker_moves_first(move_limit);
-    if (stip_flags & STIP_RETRO) report_unbuilt("レトロ解図");
+    if (stip_flags & STIP_RETRO) {
+        // With the attacker to move at the root, the defender takes back first.
+        (retro_attacker_first(stip_flags, scond_flags, move_limit) ? solve_yo_retro : solve_hi_retro)(ndp_root);
+        return;
+    }
     if (stip_flags & STIP_MATE) {
         (first ? solve_hi_direct : solve_yo_direct)(ndp_root);
     } else if (stip_flags & STIP_SELFMATE) {
