@@ -8,13 +8,18 @@
 #include <cstring>
 
 #include "arrange.h"
+#include "devil.h"
+#include "dfpns.h"
 #include "mateseq.h"
 #include "nodetab.h"
+#include "notation.h"
 #include "print.h"
 #include "program.h"
+#include "replay.h"
 #include "report.h"
-#include "stubs_verify.h"
+#include "search.h"
 #include "sub2.h"
+#include "trace.h"
 #include "verify.h"
 
 uint8_t short_mate_found = 0;

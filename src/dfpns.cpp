@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "arrange.h"
+#include "dfpns_node.h"
 #include "dfpns_sub.h"
 #include "dispatch.h"
 #include "hashkey.h"
@@ -33,59 +34,17 @@ bool royal_code[PC_COUNT];
 
 inline uint32_t attr_of(int pc) { return pc < PC_COUNT && piece_info[pc] ? piece_info[pc]->attr : 0; }
 
-inline bool node_tracing() { return (debug_flags & 0x01) && output_file != nullptr; }
-inline bool children_tracing() { return (debug_flags & 0x02) && output_file != nullptr; }
-inline void trace_child(const NODE* c, const char* label) {
-    if (node_tracing()) print_trace_child_verdict(c, label);
-}
-inline void trace_node(const NODE* ndp, const char* label) {
-    if (node_tracing()) print_trace_node_verdict(ndp, label);
-}
-// The node line after a child of the threshold loop has been searched.
-inline void trace_loop_step(const NODE* ndp) {
-    if (!node_tracing()) return;
-    print_trace_node(ndp);
-    std::fflush(output_file);
-}
-// The node line on leaving the threshold loop; the # OR node closes with a rule.
-inline void trace_loop_end(const NODE* ndp, bool rule) {
-    if (!node_tracing()) return;
-    print_trace_node(ndp);
-    if (rule) print_trace_rule();
-    else std::fflush(output_file);
-}
-
 // Analysis that the generators do not leave complete.
 inline bool needs_analysis() {
     return (scond_flags & SC_TENJIKU) || orphan_pc != NO_PIECE || friend_pc != NO_PIECE;
 }
-
-inline bool is_fresh(const NODE* c) { return c->PR_NO == 1 && c->DP_NO == 1; }
 
 inline bool is_capture(const MOVE& m) {
     return m.cap != NO_PIECE || m.via_cap != NO_PIECE || ((fcond_flags & FC_CIRCE) && (m.flag & 0x000C));
 }
 inline bool is_restricted_drop(const MOVE& m) { return m.from == NOP && (attr_of(m.pc) & B_PA_NO_DROP_MATE); }
 
-inline void mark_line_end(int ply) {
-    if (PHASE* next = phase_stack[ply + 1]) next->phase_flags = PF_LINE_END;
-}
-
 inline uint32_t capped(uint64_t v) { return v > PN_INF ? PN_INF : static_cast<uint32_t>(v); }
-
-uint16_t count_open_children(const NODE* ndp) {
-    uint16_t n = 0;
-    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) n += !node_set_aside(c);
-    return n;
-}
-
-// A child that still holds its position (detached into cp) leaves the list.
-void drop_child(NODE* c, PHASE* cp, NODE* ndp, PHASE* php) {
-    --php->child_count;
-    unlink_child(c, ndp);
-    free_phase(cp);
-    free_node(c);
-}
 
 inline void hold_child(NODE* c, PHASE* php) {
     give_verdict(c, NS_HOLD, NS_TABLE_BITS);
@@ -123,35 +82,6 @@ bool out_of_sequence_node(NODE* ndp) {
     give_verdict(ndp, NS_OUT_OF_SEQUENCE);
     if constexpr (S == Side::Hi) store_hi_node(ndp);
     else store_yo_node(ndp);
-    return true;
-}
-
-// Visit count, node trace and the trace-mode cut; true when the visit ends here.
-bool enter_node(NODE* ndp) {
-    if (static_cast<int64_t>(++node_visits) >= progress_next) {
-        tick_progress();
-        if (node_visits > 999999) {
-            uint32_t m = node_visits / 1000000 * 1000000;
-            node_visits -= m;
-            progress_next -= static_cast<int>(m);
-        }
-    }
-    if (node_tracing()) {
-        print_trace_rule();
-        print_trace_node(ndp);
-    }
-    if (trace_level == 0) return false;
-    int d = ndp->depth;
-    const PHASE* php = phase_stack[d];
-    if (d >= 1 && d <= trace_level) {
-        print_trace_line(php);
-        if (node_proven(ndp)) print_mate_trace_line(php);
-    }
-    if (d < trace_level) return false;
-    ndp->PR_NO = PN_INF;
-    ndp->DP_NO = 0;
-    ndp->status = static_cast<uint16_t>((ndp->status & NS_VERDICT_KEEP) | NS_ESCAPE);
-    ndp->rest_len = 0;
     return true;
 }
 
@@ -228,9 +158,7 @@ void take_new_children(NODE* ndp, PHASE* php) {
     for (NODE* c = node_at(ndp->next); c;) {
         NODE* following = node_at(c->sibling);
         PHASE* cp = phase_at(c->phase);
-        bool other = (cp->move.flag & MV_OTHER_SIDE) != 0;
-        if ((S == Side::Hi) != other) hash_hi_move(php, cp);
-        else hash_yo_move(php, cp);
+        hash_new_child<S>(php, cp);
         c->board_key = cp->board_key;
         c->hand_key = cp->hand_key;
         c->move = cp->move;
@@ -451,30 +379,18 @@ void search_and(NODE* ndp);
 template <bool Self>
 void search_or(NODE* ndp);
 
-// Rebuilds the child's position on the line and searches it.
+// The node kind below a node where S moves.
+template <Side S, bool Self>
+constexpr void (*below)(NODE*) = S == Side::Hi ? search_and<Self> : search_or<Self>;
+
 template <Side S, bool Self>
 void descend(NODE* ndp, PHASE* php, NODE* c) {
-    int ply = ndp->depth;
-    PHASE* cp = phase_stack[ply + 1];
-    if constexpr (S == Side::Hi) apply_hi_move_board(php, &c->move, cp);
-    else apply_yo_move_board(php, &c->move, cp);
-    cp->board_key = c->board_key;
-    cp->hand_key = c->hand_key;
-    node_stack[ply + 1] = c;
-    if constexpr (S == Side::Hi) search_and<Self>(c);
-    else search_or<Self>(c);
-    node_stack[ply + 1] = nullptr;
-    mark_line_end(ply);
+    descend_child<S, below<S, Self>>(ndp, php, c);
 }
 
-// Trace mode: every child is searched once, in list order.
 template <Side S, bool Self>
 void trace_walk(NODE* ndp, PHASE* php) {
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        descend<S, Self>(ndp, php, c);
-        c = following;
-    }
+    search_every_child<S, below<S, Self>>(ndp, php);
 }
 
 template <bool Disproof>
@@ -623,14 +539,8 @@ void search_and(NODE* ndp) {
 }
 
 void solve_root(NODE* root, bool direct, void (*search)(NODE*)) {
-    run_phase = 2;
+    begin_root_search(root);
     if (direct) prepare_attack_tables();
-    root->phase = 0;
-    node_stack[root->depth] = root;
-    pn_threshold[root->depth] = PN_INF;
-    dn_threshold[root->depth] = PN_INF;
-    // A resumed run keeps the count it restored.
-    if (phase_count == 0 && phase_count_millions == 0) phase_count = 1;
     search(root);
     if (node_proven(root)) post_process_solution(root);
     run_phase = 0;
@@ -709,6 +619,57 @@ void fill_attack_table(ATTACK_BOARD (&tbl)[PC_COUNT][BOARD_SIZE], int side) {
 }
 
 }  // namespace
+
+uint16_t count_open_children(const NODE* ndp) {
+    uint16_t n = 0;
+    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) n += !node_set_aside(c);
+    return n;
+}
+
+void drop_child(NODE* c, PHASE* cp, NODE* ndp, PHASE* php) {
+    --php->child_count;
+    unlink_child(c, ndp);
+    free_phase(cp);
+    free_node(c);
+}
+
+bool enter_node(NODE* ndp) {
+    if (static_cast<int64_t>(++node_visits) >= progress_next) {
+        tick_progress();
+        if (node_visits > 999999) {
+            uint32_t m = node_visits / 1000000 * 1000000;
+            node_visits -= m;
+            progress_next -= static_cast<int>(m);
+        }
+    }
+    if (node_tracing()) {
+        print_trace_rule();
+        print_trace_node(ndp);
+    }
+    if (trace_level == 0) return false;
+    int d = ndp->depth;
+    const PHASE* php = phase_stack[d];
+    if (d >= 1 && d <= trace_level) {
+        print_trace_line(php);
+        if (node_proven(ndp)) print_mate_trace_line(php);
+    }
+    if (d < trace_level) return false;
+    ndp->PR_NO = PN_INF;
+    ndp->DP_NO = 0;
+    ndp->status = static_cast<uint16_t>((ndp->status & NS_VERDICT_KEEP) | NS_ESCAPE);
+    ndp->rest_len = 0;
+    return true;
+}
+
+void begin_root_search(NODE* root) {
+    run_phase = 2;
+    root->phase = 0;
+    node_stack[root->depth] = root;
+    pn_threshold[root->depth] = PN_INF;
+    dn_threshold[root->depth] = PN_INF;
+    // A resumed run keeps the count it restored.
+    if (phase_count == 0 && phase_count_millions == 0) phase_count = 1;
+}
 
 void search_hi_direct(NODE* ndp) { search_or<false>(ndp); }
 void search_yo_direct(NODE* ndp) { search_and<false>(ndp); }

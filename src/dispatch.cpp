@@ -23,6 +23,7 @@
 #include "powermap.h"
 #include "replay.h"
 #include "restrict.h"
+#include "retro_gen.h"
 #include "scan.h"
 #include "setup.h"
 #include "trial.h"

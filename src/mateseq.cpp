@@ -8,10 +8,16 @@
 #include <utility>
 
 #include "arrange.h"
+#include "devil.h"
+#include "dfpns.h"
+#include "notation.h"
 #include "print.h"
 #include "program.h"
-#include "stubs_verify.h"
+#include "replay.h"
+#include "report.h"
+#include "search.h"
 #include "sub2.h"
+#include "trace.h"
 #include "verify.h"
 
 MSI* msi_table = nullptr;

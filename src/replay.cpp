@@ -177,10 +177,12 @@ int unmake_move(PHASE* parent, MOVE* mv, PHASE* child) {
         if (mv->cap != NO_PIECE && (attr_of(mv->cap) & PLACEMENT_ATTRS) &&
             test_retraction_placement<S>(parent, mv))
             return -1;
-        // The mover put back on from must be able to stand there too.
+        // The mover put back on from must be able to stand there too; it leaves
+        // the square it stands on, reloc after an AntiCirce rebirth.
         if (attr_of(mv->pc) & PLACEMENT_ATTRS) {
             uint8_t bits = (attr_of(mv->pc) & B_PA_NEUTRAL) ? BB_NEUTRAL : T::own_bit;
-            if (test_placement<S>(parent, mv->pc, bits, mv->to, mv->from)) return -1;
+            bool reborn = mv->cap != NO_PIECE && (mv->flag & MV_RELOC) && (fcond_flags & FC_ANTICIRCE);
+            if (test_placement<S>(parent, mv->pc, bits, reborn ? mv->reloc : mv->to, mv->from)) return -1;
         }
         begin_child_phase(child, parent);
         unmake_board_move<S>(parent, mv, child);

@@ -11,11 +11,14 @@
 
 #include "arrange.h"
 #include "console.h"
+#include "devil.h"
 #include "dfpns.h"
 #include "helpsearch.h"
 #include "notation.h"
 #include "program.h"
 #include "report.h"
+#include "retro.h"
+#include "setup.h"
 #include "sub2.h"
 
 uint64_t hmpc_fail_count = 0, hmpc2_fail_count = 0, hpc_fail_count = 0, dsqc_fail_count = 0,
@@ -34,13 +37,19 @@ void announce_pass() {
 
 void run_root() {
     bool first = attacker_moves_first(move_limit);
-    if (stip_flags & STIP_RETRO) report_unbuilt("レトロ解図");
+    if (stip_flags & STIP_RETRO) {
+        // With the attacker to move at the root, the defender takes back first.
+        (retro_attacker_first(stip_flags, scond_flags, move_limit) ? solve_yo_retro : solve_hi_retro)(ndp_root);
+        return;
+    }
     if (stip_flags & STIP_MATE) {
         (first ? solve_hi_direct : solve_yo_direct)(ndp_root);
     } else if (stip_flags & STIP_SELFMATE) {
         (first ? solve_hi_self : solve_yo_self)(ndp_root);
-    } else if (stip_flags & STIP_DEVIL_FAMILY) {
-        report_unbuilt("悪魔詰の解図");
+    } else if (stip_flags & (STIP_DEVIL | STIP_OLDDEVIL)) {
+        (first ? solve_hi_devil : solve_yo_devil)(ndp_root);
+    } else if (stip_flags & (STIP_DEVILSELF | STIP_OLDDEVILSELF)) {
+        (first ? solve_hi_devil_self : solve_yo_devil_self)(ndp_root);
     } else if (stip_flags & (STIP_HELPSELFMATE | STIP_HELPSELFSTALE)) {
         (first ? solve_hi_helpself : solve_yo_helpself)(ndp_root);
     } else if (stip_flags & STIP_HELPREP) {

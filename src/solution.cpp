@@ -9,6 +9,8 @@
 #include "arrange.h"
 #include "console.h"
 #include "cook.h"
+#include "devil.h"
+#include "dfpns.h"
 #include "hashkey.h"
 #include "mateseq.h"
 #include "notation.h"
@@ -16,7 +18,10 @@
 #include "place.h"
 #include "print.h"
 #include "program.h"
-#include "stubs_verify.h"
+#include "replay.h"
+#include "search.h"
+#include "sub2.h"
+#include "trace.h"
 #include "verify.h"
 
 // ---- solutions, remarks and trace lines ----

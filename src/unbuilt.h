@@ -7,19 +7,7 @@
 #include "zorp.h"
 
 // (result, name, parameters)
-#define UNBUILT_MEMBERS(X)                                      \
-    X(void, gen_hi_retractions, (NODE*, PHASE*))                \
-    X(void, gen_yo_retractions, (NODE*, PHASE*))                \
-    X(void, gen_hi_retractions_abstinent, (NODE*, PHASE*))      \
-    X(void, gen_yo_retractions_abstinent, (NODE*, PHASE*))      \
-    X(void, gen_hi_retractions_greedy, (NODE*, PHASE*))         \
-    X(void, gen_yo_retractions_greedy, (NODE*, PHASE*))         \
-    X(int, gen_hi_retractions_leap, (NODE*, PHASE*, MOVE*))     \
-    X(int, gen_yo_retractions_leap, (NODE*, PHASE*, MOVE*))     \
-    X(int, gen_hi_retractions_ride, (NODE*, PHASE*, MOVE*))     \
-    X(int, gen_yo_retractions_ride, (NODE*, PHASE*, MOVE*))     \
-    X(int, gen_hi_retractions_bird, (NODE*, PHASE*, MOVE*))     \
-    X(int, gen_yo_retractions_bird, (NODE*, PHASE*, MOVE*))
+#define UNBUILT_MEMBERS(X)
 
 #define UNBUILT_DECLARE(result, name, params) result name params;
 UNBUILT_MEMBERS(UNBUILT_DECLARE)

@@ -8,12 +8,17 @@
 
 #include "arrange.h"
 #include "cook.h"
+#include "devil.h"
+#include "dfpns.h"
 #include "hashkey.h"
 #include "nodetab.h"
+#include "notation.h"
 #include "print.h"
+#include "replay.h"
 #include "report.h"
-#include "stubs_verify.h"
+#include "search.h"
 #include "sub2.h"
+#include "trace.h"
 
 uint8_t prune_changed = 0;
 uint16_t solution_depth = 0;

@@ -20,8 +20,10 @@
 #include "notation.h"
 #include "place.h"
 #include "powermap.h"
+#include "program.h"
 #include "replay.h"
 #include "restrict.h"
+#include "retro_gen.h"
 #include "scan.h"
 #include "setup.h"
 #include "trial.h"
@@ -417,15 +419,17 @@ TEST_F(Dispatch, SpecialFairyKinds) {
 }
 
 TEST(UnbuiltMembers, KnownByAddress) {
-    EXPECT_STREQ(unbuilt_member_name(any_fn(&gen_hi_retractions)), "gen_hi_retractions");
-    EXPECT_STREQ(unbuilt_member_name(any_fn(&gen_yo_retractions_leap)), "gen_yo_retractions_leap");
+    // Built members have left the list.
+    EXPECT_EQ(unbuilt_member_name(any_fn(&gen_hi_retractions)), nullptr);
+    EXPECT_EQ(unbuilt_member_name(any_fn(&gen_yo_retractions_leap)), nullptr);
     EXPECT_EQ(unbuilt_member_name(any_fn(&gen_yo_moves_allin)), nullptr);
     EXPECT_EQ(unbuilt_member_name(any_fn(&analyze_position)), nullptr);
     EXPECT_EQ(unbuilt_member_name(nullptr), nullptr);
 }
 
 TEST(UnbuiltMembers, CallEndsTheRunNamingTheMember) {
-    ChildResult r = run_in_child([] { gen_hi_retractions_leap(nullptr, nullptr, nullptr); });
+    // The list is empty now; an unbuilt member's body is this call.
+    ChildResult r = run_in_child([] { report_unbuilt("gen_hi_retractions_leap"); });
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "zorp: この機能はまだ作られていません（gen_hi_retractions_leap）\n");
 }

@@ -104,11 +104,13 @@ TEST_F(SearchTest, VerdictAndMemoryReport) {
     }
 }
 
-TEST_F(SearchTest, FamiliesNotBuiltEndWithExitCode1) {
-    prepare(STIP_DEVIL, 3);
+// Every family has its root now: a helpmate without a line ends with its verdict.
+TEST_F(SearchTest, HelpmateWithoutALineEndsWithItsVerdict) {
+    prepare(STIP_HELPMATE, 3);
     ChildRun r = run_in_child([] { run_search(); });
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(has(r.output, "悪魔詰の解図")) << r.output;
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "不詰\n\n")) << r.output;
+    EXPECT_TRUE(has(r.output, "  全検完了\n")) << r.output;
 }
 
 TEST_F(SearchTest, SideToMoveFirst) {

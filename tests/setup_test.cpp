@@ -163,7 +163,7 @@ TEST_F(SetupValidation, UnbuiltMembersRefuseTheProblem) {
     } cases[] = {
         {"plain best play", [] {}, nullptr},
         {"天竺", [] { scond_flags = SC_TENJIKU; }, nullptr},
-        {"retro", [] { stip_flags = STIP_HR | STIP_HELPMATE, retro_moves = 2, move_limit = 3; }, "gen_yo_retractions"},
+        {"retro", [] { stip_flags = STIP_HR | STIP_HELPMATE, retro_moves = 2, move_limit = 3; }, nullptr},
         {"mobility hint", [] { stip_flags = STIP_HELPSELFSTALE, move_limit = 2, hint_flags = HINT_HMPC; }, nullptr},
         {"mobility hint trimmed away", [] { hint_flags = HINT_HMPC; }, nullptr},
     };

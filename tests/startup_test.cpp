@@ -72,7 +72,6 @@ TEST(Startup, RunModesPrintBannerThenTheirEnd) {
         std::string after_banner;
         int code;
     } cases[] = {
-        {{}, "zorp: この機能はまだ作られていません（問題エディタ）\n", 1},
         {{ZORP_TEST_PROBLEMS "/mate3.txt", "/L0"}, "/L0\n\n" MATE3_HEADER, 0},
         {{"no_such_file.txt"}, "zorp: 入力ファイル no_such_file.txt オープンエラー...\n\n", 1},
     };
@@ -89,6 +88,18 @@ TEST(Startup, RunModesPrintBannerThenTheirEnd) {
     }
 }
 
+// Without a problem file the editor starts; ESC on the empty problem ends it.
+TEST(Startup, WithoutAProblemFileTheEditorRuns) {
+    PtyOptions opts;
+    opts.cwd = temp_dir();
+    opts.input = {{"\x1b", "問題編集", 0}};
+    PtyResult r = run_pty(ZORP_BINARY, opts);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(lf_text(r.output).substr(0, banner.size()), banner);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(r.mode_restored);
+}
+
 TEST(Startup, StandardInputNotTerminalFailsBeforeBanner) {
     PtyOptions opts;
     opts.stdin_devnull = true;
@@ -101,10 +112,12 @@ TEST(Startup, StandardInputNotTerminalFailsBeforeBanner) {
 TEST(Startup, BannerFollowsTheLocaleCodeset) {
     PtyOptions opts;
     opts.env = {"LC_ALL=C.UTF-8"};
+    opts.cwd = temp_dir();
+    opts.input = {{"\x1b", reinterpret_cast<const char*>(u8"問題編集"), 0}};
     PtyResult r = run_pty(ZORP_BINARY, opts);
     const std::string utf8(reinterpret_cast<const char*>(u8"zorp 0.1 (dev) - 詰将棋・フェアリー詰将棋解図プログラム\n\n"));
     EXPECT_EQ(lf_text(r.output).substr(0, utf8.size()), utf8);
-    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.exit_code, 0);
 }
 
 // The raw mode is set, then the process ends in one of its ways.

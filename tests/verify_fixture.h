@@ -14,15 +14,21 @@
 
 #include "arrange.h"
 #include "cook.h"
+#include "devil.h"
+#include "dfpns.h"
 #include "dispatch.h"
 #include "hashkey.h"
 #include "mateseq.h"
+#include "notation.h"
 #include "piece.h"
 #include "pool_fixture.h"
+#include "print.h"
 #include "program.h"
+#include "replay.h"
 #include "report.h"
-#include "stubs_verify.h"
+#include "search.h"
 #include "sub2.h"
+#include "trace.h"
 #include "verify.h"
 
 // Names of their own: other test helpers define sq, drop and the like too.
