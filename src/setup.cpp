@@ -29,6 +29,8 @@ uint32_t imitator_pretest = 0;
 uint16_t target_moves = 0;
 uint32_t ply_area_size = 0;
 PHASE** phase_stack = nullptr;
+// The set-up's own phase_stack area (callers may point phase_stack elsewhere).
+static PHASE** allocated_phase_stack = nullptr;
 NODE** node_stack = nullptr;
 NODE* ndp_root = nullptr;
 MOVE* last_line_moves = nullptr;
@@ -329,7 +331,8 @@ void release_ply_lists(ATTACK_ENTRY**& lists) {
 
 // A process sets up one problem; a second set-up (tests) gives back the first's areas.
 void release_areas() {
-    release(phase_stack);
+    if (phase_stack == allocated_phase_stack) phase_stack = nullptr;
+    release(allocated_phase_stack);
     release(node_stack);
     release(mate_text);
     release(last_line_moves);
@@ -670,7 +673,7 @@ int setup_problem() {
     trim_search_options();
     release_areas();
     const uint32_t plies = z + ply_headroom;
-    phase_stack = alloc_area<PHASE*>(plies, "局面構造体ポインタ配列領域");
+    phase_stack = allocated_phase_stack = alloc_area<PHASE*>(plies, "局面構造体ポインタ配列領域");
     memory_limit = problem_memory_limit(available_physical_memory());
     PHASE* root = build_root(plies);
     alloc_ply_areas(z);

@@ -495,7 +495,10 @@ TEST_F(SaveFileTest, PromptDecidesWhetherTheFileIsWritten) {
         std::string file = read_file(name);
         EXPECT_EQ(!file.empty(), c.written);
         if (!c.written) continue;
-        EXPECT_TRUE(has(file, "\n解析時間：1分  5秒  解析局面数：1,234  検出解数：")) << file;
+        // 65 seconds since the start, or 66 when the run took over a second.
+        EXPECT_TRUE(has(file, "\n解析時間：1分  5秒  解析局面数：1,234  検出解数：") ||
+                    has(file, "\n解析時間：1分  6秒  解析局面数：1,234  検出解数："))
+            << file;
         size_t text_end = file.find('\x1a');
         ASSERT_NE(text_end, std::string::npos);
         EXPECT_EQ(file.substr(text_end - 2, 7), std::string("\n\n\x1a#MV#\x03", 7));
