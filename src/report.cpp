@@ -7,6 +7,7 @@
 
 #include "arrange.h"
 #include "console.h"
+#include "makemove.h"
 #include "notation.h"
 #include "program.h"
 #include "stubs_search.h"

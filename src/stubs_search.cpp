@@ -1,7 +1,6 @@
 // TEMPORARY: minimal stand-ins for functions and globals of modules built on
-// other branches (move tables, generation, move replay, notation, board printing,
-// problem set-up, trace output, verification, the save file). Deleted when those
-// branches are merged.
+// other branches (width-first search, proof-tree correction and solution
+// printing, the save file). Deleted when those branches are merged.
 #include <cstdio>
 #include <cstring>
 
