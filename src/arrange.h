@@ -34,8 +34,6 @@ extern uint8_t neutral_piece_seen;
 
 // Royal pieces each side can own (board, royal pieces in hand, promotions into royals).
 extern int16_t hi_royal_total, yo_royal_total;
-// Pieces per base code: attacker, defender (neutral pieces counted here), both sides.
-extern int16_t hi_pc_count[HAND_SIZE], yo_pc_count[HAND_SIZE], all_pc_count[HAND_SIZE];
 
 extern PHASE** phase_stack;  // position at each ply of the current line
 extern NODE** node_stack;    // node at each ply of the current line

@@ -20,6 +20,8 @@
 #include "replay.h"
 #include "report.h"
 #include "side.h"
+#include "makemove.h"
+#include "movetab.h"
 #include "sub2.h"
 #include "trace.h"
 #include "verify.h"

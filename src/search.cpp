@@ -113,15 +113,7 @@ void print_hint_report() {
 
 }  // namespace
 
-bool attacker_moves_first(unsigned n) {
-    bool odd = n & 1;
-    if ((stip_flags & 0x8ca40000) && odd) return true;
-    if ((stip_flags & 0x43580000) && !odd) return true;
-    if ((stip_flags & (STIP_SH | STIP_SH_STALE)) && n <= 1) return true;
-    if ((stip_flags & (STIP_SS | STIP_SS_STALE | STIP_SHS | STIP_SHS_STALE)) && n >= 2) return true;
-    if ((stip_flags & (STIP_SER | STIP_SER_STALE)) && n >= 1) return true;
-    return false;
-}
+bool attacker_moves_first(unsigned n) { return attacker_moves_first(stip_flags, n); }
 
 void poll_interrupt_keys() {
     while (key_waiting()) {

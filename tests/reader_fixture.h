@@ -42,7 +42,7 @@ inline void reset_problem_state() {
     search_opts = 0;
     hint_flags = 0;
     run_phase = 0;
-    phase_stack = nullptr;
+    // phase_stack stays: the set-up gives back the areas of the problem before.
 }
 
 // Everything fn writes to standard output.
