@@ -186,6 +186,8 @@ void generate(PieceNodeOp gen, NODE* node, PHASE* php, const MOVE& working) {
     } else {
         gen(node, php, &mv);
     }
+    // The generators leave the move in the child's position only.
+    for (NODE* c = node_at(node->next); c; c = node_at(c->sibling)) c->move = phase_at(c->phase)->move;
 }
 
 // The children of node that captured nothing, each offered from php as a move

@@ -344,6 +344,43 @@ TEST_F(TakeMakeScan, GivesBackEverythingItBuilds) {
     non_check_flag = 0;
 }
 
+// The generators the set-up binds keep a child's move in its position only; the
+// node's own move is whatever its last use left there.
+class TakeMakeScanBound : public ScanModel {
+protected:
+    void SetUp() override {
+        ScanModel::SetUp();
+        reset_pools();
+        memory_limit = 0x7fffffff;
+        fcond_flags = FC_TAKE_MAKE;
+        rebind();
+        std::vector<NODE*> used;
+        for (int i = 0; i < 64; ++i) {
+            NODE* n = alloc_node();
+            n->move = empty_move;  // reads as a move that captured nothing
+            used.push_back(n);
+        }
+        for (NODE* n : used) {
+            free_phase(phase_at(n->phase));
+            n->phase = 0;
+            free_node(n);
+        }
+    }
+    void TearDown() override {
+        reset_pools();
+        ScanModel::TearDown();
+    }
+};
+
+TEST_F(TakeMakeScanBound, CapturesAreReadFromTheChildPositions) {
+    PHASE blocked = position(with(knight_check, {{31, yo(PC_GI)}}));
+    EXPECT_EQ(is_yo_mated_takemake(&blocked), 1);
+    PHASE open = position(knight_check);
+    EXPECT_EQ(is_yo_mated_takemake(&open), 0);
+    PHASE q = mirrored(blocked);
+    EXPECT_EQ(is_hi_mated_takemake(&q), 1);
+}
+
 TEST_F(TakeMakeScan, StalemateScan) {
     PHASE boxed = position(boxed_king);
     EXPECT_EQ(is_yo_stalemated_takemake(&boxed), 1);
