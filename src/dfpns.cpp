@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "analyze_kind.h"
 #include "arrange.h"
 #include "dfpns_node.h"
 #include "dfpns_sub.h"
@@ -606,8 +607,12 @@ inline ATTACK_BOARD attacks_of(const ATTACK_BOARD (&tbl)[PC_COUNT][BOARD_SIZE], 
 void fill_attack_table(ATTACK_BOARD (&tbl)[PC_COUNT][BOARD_SIZE], int side) {
     for (int pc = 1; pc < PC_COUNT; ++pc) {
         for (int sq = 0; sq < BOARD_SIZE; ++sq) tbl[pc][sq] = {0, 0};
-        if (piece_info[pc] == nullptr) continue;
-        uint8_t** leaps = side_leap_tbl[side][pc];
+        const PIECE_INFO* p = piece_info[pc];
+        if (p == nullptr) continue;
+        // The leap table holds target lists only for a piece with a leaper
+        // member (an equihopper's is a board of landings by hurdle).
+        PieceSquareOp leaper = side == SIDE_HI ? p->analyze_hi_leaper : p->analyze_yo_leaper;
+        uint8_t** leaps = leaper && leaper != &analyze_none ? side_leap_tbl[side][pc] : nullptr;
         uint8_t*** rides = side_ride_tbl[side][pc];
         for (int sq = 0; sq < BOARD_SIZE; ++sq) {
             ATTACK_BOARD& b = tbl[pc][sq];

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "dfpns.h"
+#include "dispatch.h"
 #include "fake_game.h"
 #include "nodetab.h"
+#include "piece_fixture.h"
 
 namespace {
 
@@ -539,6 +541,54 @@ TEST_F(DfpnTest, DropTrial) {
         EXPECT_EQ(test_hi_drop_mate(stack[0], &m), c.playable) << c.name;
         EXPECT_EQ(stack[0], phase_at(ndp_root->phase));
     }
+}
+
+// The attack tables come from the real move tables of the bound pieces: an
+// equihopper's leap table is a board of landings, not a target list, so only
+// its rays count.
+class AttackTables : public PieceModel {
+protected:
+    DispatchTable saved{};
+    void SetUp() override {
+        PieceModel::SetUp();
+        saved = dispatch;
+        fcond_flags = 0;
+    }
+    void TearDown() override {
+        dispatch = saved;
+        undefine_fairy_piece(1);
+        undefine_fairy_piece(2);
+    }
+    static ATTACK_BOARD expected(uint8_t** leaps, uint8_t** rays) {
+        ATTACK_BOARD b{0, 0};
+        for (const uint8_t* t = leaps ? *leaps : nullptr; t && *t != 0xff; ++t) board_add(b, *t);
+        for (uint8_t** r = rays; r && *r; ++r)
+            for (const uint8_t* t = *r; *t != 0xff; ++t) board_add(b, *t);
+        return b;
+    }
+};
+
+TEST_F(AttackTables, EveryKindFromItsTargetLists) {
+    stderr_of([] {
+        ASSERT_EQ(define("F1=EH"), 0);
+        ASSERT_EQ(define("F2=KN"), 0);
+    });
+    init_dispatch();
+    prepare_attack_tables();
+    struct Case {
+        int pc;
+        bool leaper;
+    } cases[] = {{PC_F1, false}, {PC_F2, true}, {PC_HI, false}, {PC_KE, true}};
+    for (const Case& c : cases)
+        for (int s : {0, 40, 80}) {
+            for (int side = 0; side < 2; ++side) {
+                const ATTACK_BOARD& got = (side == SIDE_HI ? hi_attack_tbl : yo_attack_tbl)[c.pc][s];
+                ATTACK_BOARD want = expected(c.leaper ? &side_leap_tbl[side][c.pc][s] : nullptr,
+                                             side_ride_tbl[side][c.pc][s]);
+                EXPECT_EQ(got.low, want.low) << c.pc << " " << s << " " << side;
+                EXPECT_EQ(got.high, want.high) << c.pc << " " << s << " " << side;
+            }
+        }
 }
 
 }  // namespace
