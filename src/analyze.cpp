@@ -4,8 +4,6 @@
 // eff_board a copy of board; nothing here clears them first.
 #include "analyze.h"
 
-#include <cstring>
-
 #include "analyze_kind.h"
 #include "attack_walk.h"
 #include "dispatch.h"
@@ -37,8 +35,8 @@ struct RoyalTargets {
     int count[2];        // MAX + 1: too many to list, nothing is skipped
 };
 
-// The squares holding a piece of either side, in board order, read eight
-// squares at a time; the royals among them become the targets.
+// The squares holding a piece of either side, in board order; the royals
+// among them become the targets.
 struct PieceSquares {
     uint8_t sq[BOARD_SIZE];
     int count = 0;
@@ -52,22 +50,15 @@ inline void add_royal_target(RoyalTargets& rt, int side, int s) {
 }
 
 inline void collect_pieces(const PHASE* php, PieceSquares& ps) {
-    constexpr uint64_t side_bits = 0xc0c0c0c0c0c0c0c0ull;
     ps.rt.count[0] = ps.rt.count[1] = 0;
-    auto take = [&](int s) {
+    for_each_piece_square(php->board, [&](int s) {
         uint8_t b = php->board[s];
         ps.sq[ps.count++] = static_cast<uint8_t>(s);
         if (!is_royal(b)) return;
         // A defender royal is the attacker's target, and the other way round.
         if (b & BB_YO) add_royal_target(ps.rt, 0, s);
         if (b & BB_HI) add_royal_target(ps.rt, 1, s);
-    };
-    for (int base = 0; base + 8 <= BOARD_SIZE; base += 8) {
-        uint64_t w;
-        std::memcpy(&w, php->board + base, 8);
-        for (w &= side_bits; w; w &= w - 1) take(base + (__builtin_ctzll(w) >> 3));
-    }
-    if (php->board[BOARD_SIZE - 1] & BB_NEUTRAL) take(BOARD_SIZE - 1);
+    });
 }
 
 inline bool reaches(int s, int t) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "arrange.h"
+#include "attack_walk.h"
 #include "dfpns_node.h"
 #include "dfpns_sub.h"
 #include "dispatch.h"
@@ -690,14 +691,16 @@ void prepare_attack_tables() {
 }
 
 void build_attack_boards(const PHASE* php) {
-    hi_attacks = yo_attacks = {0, 0};
-    for (int sq = 0; sq < BOARD_SIZE; ++sq) {
+    ATTACK_BOARD hi{0, 0}, yo{0, 0};
+    for_each_piece_square(php->board, [&](int sq) {
         uint8_t b = php->board[sq];
         int code = b & BB_PC;
-        if ((b & BB_NEUTRAL) == 0 || royal_code[code]) continue;
-        if (b & BB_HI) board_merge(hi_attacks, hi_attack_tbl[code][sq]);
-        if (b & BB_YO) board_merge(yo_attacks, yo_attack_tbl[code][sq]);
-    }
+        if (royal_code[code]) return;
+        if (b & BB_HI) board_merge(hi, hi_attack_tbl[code][sq]);
+        if (b & BB_YO) board_merge(yo, yo_attack_tbl[code][sq]);
+    });
+    hi_attacks = hi;
+    yo_attacks = yo;
     hi_king_zone = attacks_of(hi_attack_tbl, PC_OU, php->hi_ou_pos);
     yo_king_zone = attacks_of(yo_attack_tbl, PC_OU, php->yo_ou_pos);
 }
