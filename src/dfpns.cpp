@@ -417,19 +417,20 @@ template <bool Self>
 void or_loop(NODE* ndp, PHASE* php) {
     const int ply = ndp->depth;
     for (;;) {
-        ndp->PR_NO = calc_min_pn(ndp);
-        ndp->DP_NO = calc_sum_dn(ndp);
+        ChildValues v = child_values<false>(ndp);
+        ndp->PR_NO = v.pn;
+        ndp->DP_NO = v.dn;
         if (children_tracing()) print_trace_children(ndp);
         while (ndp->PR_NO < pn_threshold[ply] && ndp->DP_NO < dn_threshold[ply]) {
-            uint32_t second;
-            NODE* c = select_child_by_pn(ndp, &second);
+            NODE* c = v.chosen;
             if (c == nullptr) break;
-            pn_threshold[ply + 1] = pn_threshold[ply] < second + 1 ? pn_threshold[ply] : second + 1;
+            pn_threshold[ply + 1] = pn_threshold[ply] < v.second + 1 ? pn_threshold[ply] : v.second + 1;
             dn_threshold[ply + 1] = capped(uint64_t{dn_threshold[ply]} + c->DP_NO - ndp->DP_NO);
             descend<Side::Hi, Self>(ndp, php, c);
             trace_loop_step(ndp);
-            ndp->PR_NO = calc_min_pn(ndp);
-            ndp->DP_NO = calc_sum_dn(ndp);
+            v = child_values<false>(ndp);
+            ndp->PR_NO = v.pn;
+            ndp->DP_NO = v.dn;
             if (children_tracing()) print_trace_children(ndp);
         }
         if (node_proven(ndp)) {
@@ -453,19 +454,20 @@ template <bool Self>
 void and_loop(NODE* ndp, PHASE* php) {
     const int ply = ndp->depth;
     for (;;) {
-        ndp->PR_NO = calc_sum_pn(ndp);
-        ndp->DP_NO = calc_min_dn(ndp);
+        ChildValues v = child_values<true>(ndp);
+        ndp->PR_NO = v.pn;
+        ndp->DP_NO = v.dn;
         if (children_tracing()) print_trace_children(ndp);
         while (ndp->PR_NO < pn_threshold[ply] && ndp->DP_NO < dn_threshold[ply]) {
-            uint32_t second;
-            NODE* c = select_child_by_dn(ndp, &second);
+            NODE* c = v.chosen;
             if (c == nullptr) break;
             pn_threshold[ply + 1] = pn_threshold[ply] + c->PR_NO - ndp->PR_NO;
-            dn_threshold[ply + 1] = capped(dn_threshold[ply] < second + 1 ? dn_threshold[ply] : second + 1);
+            dn_threshold[ply + 1] = capped(dn_threshold[ply] < v.second + 1 ? dn_threshold[ply] : v.second + 1);
             descend<Side::Yo, Self>(ndp, php, c);
             trace_loop_step(ndp);
-            ndp->PR_NO = calc_sum_pn(ndp);
-            ndp->DP_NO = calc_min_dn(ndp);
+            v = child_values<true>(ndp);
+            ndp->PR_NO = v.pn;
+            ndp->DP_NO = v.dn;
             if (children_tracing()) print_trace_children(ndp);
         }
         if (node_proven(ndp)) {
