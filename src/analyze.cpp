@@ -39,6 +39,7 @@ struct RoyalTargets {
 // among them become the targets.
 struct PieceSquares {
     uint8_t sq[BOARD_SIZE];
+    bool royal[BOARD_SIZE];  // by list entry
     int count = 0;
     RoyalTargets rt;
 };
@@ -53,8 +54,10 @@ inline void collect_pieces(const PHASE* php, PieceSquares& ps) {
     ps.rt.count[0] = ps.rt.count[1] = 0;
     for_each_piece_square(php->board, [&](int s) {
         uint8_t b = php->board[s];
+        bool royal = is_royal(b);
+        ps.royal[ps.count] = royal;
         ps.sq[ps.count++] = static_cast<uint8_t>(s);
-        if (!is_royal(b)) return;
+        if (!royal) return;
         // A defender royal is the attacker's target, and the other way round.
         if (b & BB_YO) add_royal_target(ps.rt, 0, s);
         if (b & BB_HI) add_royal_target(ps.rt, 1, s);
@@ -143,8 +146,8 @@ inline bool check_roles(PHASE* php, int s, int k) {
 }
 
 // Royal squares (a neutral royal sets both) and the count of attacker non-royal pieces.
-inline void note_piece(PHASE* php, int s, uint8_t b) {
-    if (is_royal(b)) {
+inline void note_piece(PHASE* php, int s, uint8_t b, bool royal) {
+    if (royal) {
         if (b & BB_HI) php->hi_ou_pos = static_cast<uint8_t>(s);
         if (b & BB_YO) php->yo_ou_pos = static_cast<uint8_t>(s);
     } else if ((b & BB_NEUTRAL) == BB_HI) {
@@ -174,7 +177,7 @@ void board_analysis(PHASE* php) {
         uint8_t b = php->board[s];
         int k = b & BB_PC;
         php->eff_board[s] = static_cast<uint8_t>(k);
-        note_piece(php, s, b);
+        note_piece(php, s, b, ps.royal[i]);
         if (NoMimic && mimic_barred(php, b)) continue;
         if ((b & BB_HI) && !idle_piece<Side::Hi, false>(ps.rt, s, k)) analyze_roles<Side::Hi>(php, s, k);
         if ((b & BB_YO) && !idle_piece<Side::Yo, false>(ps.rt, s, k)) analyze_roles<Side::Yo>(php, s, k);
@@ -189,7 +192,7 @@ void transform_analysis(PHASE* php) {
     for (int s = 0; s < BOARD_SIZE; ++s) {
         uint8_t b = php->board[s];
         if (!(b & BB_NEUTRAL) || is_neutral(b)) continue;
-        note_piece(php, s, b);
+        note_piece(php, s, b, is_royal(b));
         if (mimic && mimic_barred(php, b)) continue;
         if (b & BB_HI) analyze_roles<Side::Hi>(php, s, php->eff_board[s]);
         else analyze_roles<Side::Yo>(php, s, php->eff_board[s]);
@@ -206,7 +209,7 @@ int checked_analysis(PHASE* php) {
         uint8_t b = php->board[s];
         if (!(b & BB_NEUTRAL) || is_neutral(b)) continue;
         if (!Mapped) php->eff_board[s] = b & BB_PC;
-        if (Royals) note_piece(php, s, b);
+        if (Royals) note_piece(php, s, b, is_royal(b));
         int k = php->eff_board[s];
         if ((b & BB_HI) ? analyze_roles_illegal<Side::Hi>(php, s, k) : analyze_roles_illegal<Side::Yo>(php, s, k))
             return -1;
