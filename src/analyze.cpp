@@ -4,8 +4,10 @@
 // eff_board a copy of board; nothing here clears them first.
 #include "analyze.h"
 
+#include "analyze_kind.h"
 #include "attack_walk.h"
 #include "dispatch.h"
+#include "givescheck.h"
 #include "piece.h"
 #include "side.h"
 
@@ -19,6 +21,87 @@ namespace {
 
 inline bool is_royal(uint8_t b) { return PIECE(b & BB_PC).attr & B_PA_ROYAL; }
 inline bool is_neutral(uint8_t b) { return (b & BB_NEUTRAL) == BB_NEUTRAL; }
+
+// ---- reach filter of the plain roles ----
+//
+// The plain leap and ride roles only look for an enemy royal on the squares of
+// the piece's tables. A piece from whose square no table of any piece reaches
+// an enemy royal cannot check, so its roles are not called. The unions cover
+// both sides' tables, as a role may run on the other side's tables for a while.
+
+struct RoyalTargets {
+    static constexpr int MAX = 4;
+    uint8_t sq[2][MAX];  // by the index of the side that would give the check
+    int count[2];        // MAX + 1: too many to list, nothing is skipped
+};
+
+// The squares holding a piece of either side, in board order; the royals
+// among them become the targets.
+struct PieceSquares {
+    uint8_t sq[BOARD_SIZE];
+    bool royal[BOARD_SIZE];  // by list entry
+    int count = 0;
+    RoyalTargets rt;
+};
+
+inline void add_royal_target(RoyalTargets& rt, int side, int s) {
+    int& n = rt.count[side];
+    if (n < RoyalTargets::MAX) rt.sq[side][n] = static_cast<uint8_t>(s);
+    if (n <= RoyalTargets::MAX) ++n;
+}
+
+inline void collect_pieces(const PHASE* php, PieceSquares& ps) {
+    ps.rt.count[0] = ps.rt.count[1] = 0;
+    for_each_piece_square(php->board, [&](int s) {
+        uint8_t b = php->board[s];
+        bool royal = is_royal(b);
+        ps.royal[ps.count] = royal;
+        ps.sq[ps.count++] = static_cast<uint8_t>(s);
+        if (!royal) return;
+        // A defender royal is the attacker's target, and the other way round.
+        if (b & BB_YO) add_royal_target(ps.rt, 0, s);
+        if (b & BB_HI) add_royal_target(ps.rt, 1, s);
+    });
+}
+
+inline bool reaches(int s, int t) {
+    return (side_leap_union[0][s][t] | side_leap_union[1][s][t] | side_ride_union[0][s][t] |
+            side_ride_union[1][s][t]) != 0;
+}
+
+template <Side S>
+inline bool no_target_in_reach(const RoyalTargets& rt, int s) {
+    constexpr int side = SideTraits<S>::index;
+    int n = rt.count[side];
+    if (n > RoyalTargets::MAX) return false;
+    for (int i = 0; i < n; ++i)
+        if (reaches(s, rt.sq[side][i])) return false;
+    return true;
+}
+
+template <Side S>
+inline bool plain_analyze_roles(const PIECE_INFO& pi) {
+    PieceSquareOp leaper = S == Side::Hi ? pi.analyze_hi_leaper : pi.analyze_yo_leaper;
+    PieceSquareOp rider = S == Side::Hi ? pi.analyze_hi_rider : pi.analyze_yo_rider;
+    return (leaper == &analyze_leap<S> || leaper == &analyze_none) &&
+           (rider == &analyze_ride<S> || rider == &analyze_none);
+}
+
+template <Side S>
+inline bool plain_check_roles(const PIECE_INFO& pi) {
+    PieceSquareOp leaper = S == Side::Hi ? pi.test_hi_check_leaper : pi.test_yo_check_leaper;
+    PieceSquareOp rider = S == Side::Hi ? pi.test_hi_check_rider : pi.test_yo_check_rider;
+    return (leaper == &test_check_leap<S> || leaper == &test_check_none) &&
+           (rider == &test_check_ride<S> || rider == &test_check_none);
+}
+
+// True when the plain roles of the piece of side S on s (kind k) can be skipped.
+template <Side S, bool Check>
+inline bool idle_piece(const RoyalTargets& rt, int s, int k) {
+    if (!no_target_in_reach<S>(rt, s)) return false;
+    const PIECE_INFO& pi = PIECE(k);
+    return Check ? plain_check_roles<S>(pi) : plain_analyze_roles<S>(pi);
+}
 
 template <Side S>
 inline void analyze_roles(PHASE* php, int s, int k) {
@@ -63,8 +146,8 @@ inline bool check_roles(PHASE* php, int s, int k) {
 }
 
 // Royal squares (a neutral royal sets both) and the count of attacker non-royal pieces.
-inline void note_piece(PHASE* php, int s, uint8_t b) {
-    if (is_royal(b)) {
+inline void note_piece(PHASE* php, int s, uint8_t b, bool royal) {
+    if (royal) {
         if (b & BB_HI) php->hi_ou_pos = static_cast<uint8_t>(s);
         if (b & BB_YO) php->yo_ou_pos = static_cast<uint8_t>(s);
     } else if ((b & BB_NEUTRAL) == BB_HI) {
@@ -86,15 +169,18 @@ inline bool transform_mimic(const PHASE* php) { return (scond_flags & SC_NO_MIMI
 // The full analysis by board codes: strip, royals and count, roles.
 template <bool NoMimic>
 void board_analysis(PHASE* php) {
+    PieceSquares ps;
+    collect_pieces(php, ps);
     hi_piece_count = 0;
-    for (int s = 0; s < BOARD_SIZE; ++s) {
+    for (int i = 0; i < ps.count; ++i) {
+        int s = ps.sq[i];
         uint8_t b = php->board[s];
-        if (!(b & BB_NEUTRAL)) continue;
-        php->eff_board[s] = b & BB_PC;
-        note_piece(php, s, b);
+        int k = b & BB_PC;
+        php->eff_board[s] = static_cast<uint8_t>(k);
+        note_piece(php, s, b, ps.royal[i]);
         if (NoMimic && mimic_barred(php, b)) continue;
-        if (b & BB_HI) analyze_roles<Side::Hi>(php, s, b & BB_PC);
-        if (b & BB_YO) analyze_roles<Side::Yo>(php, s, b & BB_PC);
+        if ((b & BB_HI) && !idle_piece<Side::Hi, false>(ps.rt, s, k)) analyze_roles<Side::Hi>(php, s, k);
+        if ((b & BB_YO) && !idle_piece<Side::Yo, false>(ps.rt, s, k)) analyze_roles<Side::Yo>(php, s, k);
     }
 }
 
@@ -106,7 +192,7 @@ void transform_analysis(PHASE* php) {
     for (int s = 0; s < BOARD_SIZE; ++s) {
         uint8_t b = php->board[s];
         if (!(b & BB_NEUTRAL) || is_neutral(b)) continue;
-        note_piece(php, s, b);
+        note_piece(php, s, b, is_royal(b));
         if (mimic && mimic_barred(php, b)) continue;
         if (b & BB_HI) analyze_roles<Side::Hi>(php, s, php->eff_board[s]);
         else analyze_roles<Side::Yo>(php, s, php->eff_board[s]);
@@ -123,7 +209,7 @@ int checked_analysis(PHASE* php) {
         uint8_t b = php->board[s];
         if (!(b & BB_NEUTRAL) || is_neutral(b)) continue;
         if (!Mapped) php->eff_board[s] = b & BB_PC;
-        if (Royals) note_piece(php, s, b);
+        if (Royals) note_piece(php, s, b, is_royal(b));
         int k = php->eff_board[s];
         if ((b & BB_HI) ? analyze_roles_illegal<Side::Hi>(php, s, k) : analyze_roles_illegal<Side::Yo>(php, s, k))
             return -1;
@@ -163,12 +249,15 @@ void second_analysis(PHASE* php, Skip skip) {
 // eff_board, else those of board.
 template <bool Mapped, bool Neutrals, class Skip>
 void check_walk(PHASE* php, Skip skip) {
-    for (int s = 0; s < BOARD_SIZE; ++s) {
+    PieceSquares ps;
+    collect_pieces(php, ps);
+    for (int i = 0; i < ps.count; ++i) {
+        int s = ps.sq[i];
         uint8_t b = php->board[s];
-        if (!(b & BB_NEUTRAL) || (!Neutrals && is_neutral(b)) || skip(s, b)) continue;
+        if ((!Neutrals && is_neutral(b)) || skip(s, b)) continue;
         int k = Mapped ? php->eff_board[s] : (b & BB_PC);
-        if ((b & BB_HI) && check_roles<Side::Hi>(php, s, k)) return;
-        if ((b & BB_YO) && check_roles<Side::Yo>(php, s, k)) return;
+        if ((b & BB_HI) && !idle_piece<Side::Hi, true>(ps.rt, s, k) && check_roles<Side::Hi>(php, s, k)) return;
+        if ((b & BB_YO) && !idle_piece<Side::Yo, true>(ps.rt, s, k) && check_roles<Side::Yo>(php, s, k)) return;
     }
 }
 

@@ -10,6 +10,8 @@
 // true to end the walk; the walker then returns true as well.
 #pragma once
 
+#include <cstring>
+
 #include "dispatch.h"
 #include "movetab.h"
 #include "piece.h"
@@ -19,6 +21,19 @@
 inline bool open_square(uint8_t b) { return b == 0 || b == PC_PT; }
 // What a hopper may jump over: a piece of either side or a Pyramid.
 inline bool hurdle_square(uint8_t b) { return (b & BB_NEUTRAL) != 0 || b == PC_PD; }
+
+// Calls f(square) for every square holding a piece of either side, in board
+// order, reading the board eight squares at a time.
+template <class F>
+inline void for_each_piece_square(const uint8_t* board, F f) {
+    constexpr uint64_t side_bits = 0xc0c0c0c0c0c0c0c0ull;
+    for (int base = 0; base + 8 <= BOARD_SIZE; base += 8) {
+        uint64_t w;
+        std::memcpy(&w, board + base, 8);
+        for (w &= side_bits; w; w &= w - 1) f(base + (__builtin_ctzll(w) >> 3));
+    }
+    if (board[BOARD_SIZE - 1] & BB_NEUTRAL) f(BOARD_SIZE - 1);
+}
 
 // Every square of the leap list except the piece's own (a null move captures nothing).
 struct LeapWalk {

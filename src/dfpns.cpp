@@ -11,6 +11,7 @@
 
 #include "analyze_kind.h"
 #include "arrange.h"
+#include "attack_walk.h"
 #include "dfpns_node.h"
 #include "dfpns_sub.h"
 #include "dispatch.h"
@@ -417,19 +418,20 @@ template <bool Self>
 void or_loop(NODE* ndp, PHASE* php) {
     const int ply = ndp->depth;
     for (;;) {
-        ndp->PR_NO = calc_min_pn(ndp);
-        ndp->DP_NO = calc_sum_dn(ndp);
+        ChildValues v = child_values<false>(ndp);
+        ndp->PR_NO = v.pn;
+        ndp->DP_NO = v.dn;
         if (children_tracing()) print_trace_children(ndp);
         while (ndp->PR_NO < pn_threshold[ply] && ndp->DP_NO < dn_threshold[ply]) {
-            uint32_t second;
-            NODE* c = select_child_by_pn(ndp, &second);
+            NODE* c = v.chosen;
             if (c == nullptr) break;
-            pn_threshold[ply + 1] = pn_threshold[ply] < second + 1 ? pn_threshold[ply] : second + 1;
+            pn_threshold[ply + 1] = pn_threshold[ply] < v.second + 1 ? pn_threshold[ply] : v.second + 1;
             dn_threshold[ply + 1] = capped(uint64_t{dn_threshold[ply]} + c->DP_NO - ndp->DP_NO);
             descend<Side::Hi, Self>(ndp, php, c);
             trace_loop_step(ndp);
-            ndp->PR_NO = calc_min_pn(ndp);
-            ndp->DP_NO = calc_sum_dn(ndp);
+            v = child_values<false>(ndp);
+            ndp->PR_NO = v.pn;
+            ndp->DP_NO = v.dn;
             if (children_tracing()) print_trace_children(ndp);
         }
         if (node_proven(ndp)) {
@@ -453,19 +455,20 @@ template <bool Self>
 void and_loop(NODE* ndp, PHASE* php) {
     const int ply = ndp->depth;
     for (;;) {
-        ndp->PR_NO = calc_sum_pn(ndp);
-        ndp->DP_NO = calc_min_dn(ndp);
+        ChildValues v = child_values<true>(ndp);
+        ndp->PR_NO = v.pn;
+        ndp->DP_NO = v.dn;
         if (children_tracing()) print_trace_children(ndp);
         while (ndp->PR_NO < pn_threshold[ply] && ndp->DP_NO < dn_threshold[ply]) {
-            uint32_t second;
-            NODE* c = select_child_by_dn(ndp, &second);
+            NODE* c = v.chosen;
             if (c == nullptr) break;
             pn_threshold[ply + 1] = pn_threshold[ply] + c->PR_NO - ndp->PR_NO;
-            dn_threshold[ply + 1] = capped(dn_threshold[ply] < second + 1 ? dn_threshold[ply] : second + 1);
+            dn_threshold[ply + 1] = capped(dn_threshold[ply] < v.second + 1 ? dn_threshold[ply] : v.second + 1);
             descend<Side::Yo, Self>(ndp, php, c);
             trace_loop_step(ndp);
-            ndp->PR_NO = calc_sum_pn(ndp);
-            ndp->DP_NO = calc_min_dn(ndp);
+            v = child_values<true>(ndp);
+            ndp->PR_NO = v.pn;
+            ndp->DP_NO = v.dn;
             if (children_tracing()) print_trace_children(ndp);
         }
         if (node_proven(ndp)) {
@@ -695,14 +698,16 @@ void prepare_attack_tables() {
 }
 
 void build_attack_boards(const PHASE* php) {
-    hi_attacks = yo_attacks = {0, 0};
-    for (int sq = 0; sq < BOARD_SIZE; ++sq) {
+    ATTACK_BOARD hi{0, 0}, yo{0, 0};
+    for_each_piece_square(php->board, [&](int sq) {
         uint8_t b = php->board[sq];
         int code = b & BB_PC;
-        if ((b & BB_NEUTRAL) == 0 || royal_code[code]) continue;
-        if (b & BB_HI) board_merge(hi_attacks, hi_attack_tbl[code][sq]);
-        if (b & BB_YO) board_merge(yo_attacks, yo_attack_tbl[code][sq]);
-    }
+        if (royal_code[code]) return;
+        if (b & BB_HI) board_merge(hi, hi_attack_tbl[code][sq]);
+        if (b & BB_YO) board_merge(yo, yo_attack_tbl[code][sq]);
+    });
+    hi_attacks = hi;
+    yo_attacks = yo;
     hi_king_zone = attacks_of(hi_attack_tbl, PC_OU, php->hi_ou_pos);
     yo_king_zone = attacks_of(yo_attack_tbl, PC_OU, php->yo_ou_pos);
 }

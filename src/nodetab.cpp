@@ -252,6 +252,55 @@ NODE* select_child(const NODE* ndp, uint32_t* second) {
 
 }  // namespace
 
+// The minimum, sum and selection rules above, merged into one walk of the list.
+template <bool And>
+ChildValues child_values(const NODE* ndp) {
+    uint32_t least = PN_INF;
+    uint64_t sum = 0;
+    uint32_t largest = 0, transposed = 0;
+    bool infinite = false;
+    NODE* chosen = nullptr;
+    uint32_t best = PN_INF, tie = 0, second = PN_INF;
+    bool selecting = true;
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+        uint32_t v = value_of<And>(c);    // minimised and selected on
+        uint32_t o = value_of<!And>(c);   // summed, the tie value
+        if (o >= PN_INF) {
+            infinite = true;
+        } else if (c->status & NS_TRANSPOSED) {
+            if (o > transposed) transposed = o;
+        } else {
+            sum += o;
+            if (o > largest) largest = o;
+        }
+        if (node_set_aside(c)) continue;
+        if (v < least) least = v;
+        if (!selecting) continue;
+        if (v < best) {
+            second = best;
+            best = v;
+            chosen = c;
+            tie = o;
+        } else {
+            if (v == best && o > tie) chosen = c;
+            if (v < second) second = v;
+        }
+        if (o == PN_INF) selecting = false;
+    }
+    uint32_t total;
+    if (infinite) total = PN_INF;
+    else if (sum + transposed <= 10000000) total = static_cast<uint32_t>(sum + transposed);
+    else total = largest > transposed ? largest : transposed;
+    ChildValues r;
+    r.pn = And ? total : least;
+    r.dn = And ? least : total;
+    r.chosen = chosen;
+    r.second = second;
+    return r;
+}
+template ChildValues child_values<false>(const NODE*);
+template ChildValues child_values<true>(const NODE*);
+
 uint32_t calc_min_pn(const NODE* ndp) { return calc_min<false>(ndp); }
 uint32_t calc_min_dn(const NODE* ndp) { return calc_min<true>(ndp); }
 uint32_t calc_sum_pn(const NODE* ndp) { return calc_sum<false>(ndp); }

@@ -52,5 +52,16 @@ NODE* select_child_by_pn(const NODE* ndp, uint32_t* second);
 NODE* select_child_by_dn(const NODE* ndp, uint32_t* second);
 NODE* select_child_devil(const NODE* ndp, uint32_t* second);
 
+// What the threshold loops read from a node's children, in one pass: for an
+// OR node (And false) calc_min_pn, calc_sum_dn and select_child_by_pn; for an
+// AND node calc_sum_pn, calc_min_dn and select_child_by_dn.
+struct ChildValues {
+    uint32_t pn, dn;
+    NODE* chosen;
+    uint32_t second;
+};
+template <bool And>
+ChildValues child_values(const NODE* ndp);
+
 // Stable order of the child list by move class: ascending, descending under Maxi or Mini.
 void sort_children(NODE* ndp);

@@ -131,6 +131,27 @@ TEST_F(Analysis, DefenderAndNeutralChecks) {
     EXPECT_EQ(m.chk, CHK_YO_CHECKED | CHK_HI_CHECKED);
 }
 
+// With several royals every one is a target: a knight that reaches only the
+// last of up to six defender royals still checks, in both walks.
+TEST_F(Analysis, CheckOnAnyOfSeveralRoyals) {
+    const int others[] = {19, 39, 59, 79, 11};
+    for (int n = 0; n <= 5; ++n) {
+        for (bool knight : {true, false}) {
+            SCOPED_TRACE(testing::Message() << n << " other royals, knight " << knight);
+            std::vector<Placed> pieces;
+            for (int i = 0; i < n; ++i) pieces.push_back({others[i], K});
+            pieces.push_back({95, K});
+            if (knight) pieces.push_back({87, hi(PC_KE)});
+            PHASE p = at(pieces);
+            analyze_position(&p);
+            EXPECT_EQ(p.chk, knight ? CHK_YO_CHECKED | CHK_LEAP : 0);
+            PHASE q = at(pieces);
+            test_checks(&q);
+            EXPECT_EQ(q.chk, knight ? CHK_YO_CHECKED : 0);
+        }
+    }
+}
+
 // Royal squares by the board code, the count of attacker non-royal pieces and
 // the stripped power map.
 TEST_F(Analysis, RoyalSquaresAndPieceCount) {

@@ -87,6 +87,12 @@ TEST_F(NodeTableTest, MinimumsAndSums) {
         EXPECT_EQ(calc_min_dn(p), c.min_dn);
         EXPECT_EQ(calc_sum_pn(p), c.sum_pn);
         EXPECT_EQ(calc_sum_dn(p), c.sum_dn);
+        // The one-pass values of the threshold loops agree.
+        ChildValues or_values = child_values<false>(p), and_values = child_values<true>(p);
+        EXPECT_EQ(or_values.pn, c.min_pn);
+        EXPECT_EQ(or_values.dn, c.sum_dn);
+        EXPECT_EQ(and_values.pn, c.sum_pn);
+        EXPECT_EQ(and_values.dn, c.min_dn);
     }
 }
 
@@ -148,11 +154,17 @@ TEST_F(NodeTableTest, SelectionByProofAndDisproof) {
         NODE* p = parent_of(c.children, &made);
         EXPECT_EQ(position_of(made, select_child_by_pn(p, &second)), c.chosen);
         EXPECT_EQ(second, c.second);
+        ChildValues v = child_values<false>(p);
+        EXPECT_EQ(position_of(made, v.chosen), c.chosen) << "one pass";
+        EXPECT_EQ(v.second, c.second) << "one pass";
 
         p = parent_of(exchanged(c.children), &made);
         second = 0;
         EXPECT_EQ(position_of(made, select_child_by_dn(p, &second)), c.chosen) << "by dn";
         EXPECT_EQ(second, c.second) << "by dn";
+        v = child_values<true>(p);
+        EXPECT_EQ(position_of(made, v.chosen), c.chosen) << "one pass by dn";
+        EXPECT_EQ(v.second, c.second) << "one pass by dn";
         second = 0;
         EXPECT_EQ(position_of(made, select_child_devil(p, &second)), c.chosen) << "devil";
         EXPECT_EQ(second, c.second) << "devil";
