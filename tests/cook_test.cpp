@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "text_checks.h"
 #include "verify_fixture.h"
 
 namespace {
@@ -118,8 +119,6 @@ public:
     static GameTest* current;
 };
 GameTest* GameTest::current = nullptr;
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The notation of a path's last move.
 std::string move_text(GameTest& t, const GameTest::Path& path) {

@@ -5,12 +5,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "fake_game.h"
 #include "helpsearch.h"
 #include "notation.h"
@@ -78,19 +78,7 @@ protected:
 
     // What root writes on the console.
     std::string run(int (*root)(NODE*)) {
-        std::fflush(stdout);
-        FILE* sink = std::tmpfile();
-        int saved = dup(1);
-        dup2(fileno(sink), 1);
-        root(ndp_root);
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-        std::string text;
-        std::rewind(sink);
-        for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
-        std::fclose(sink);
-        return text;
+        return capture_stdout([root] { root(ndp_root); });
     }
 
     // The printed solutions: each line with its closing text, cut after the count.

@@ -10,13 +10,13 @@
 
 #include "console.h"
 #include "helpsearch_fixture.h"
+#include "program_run.h"
 #include "pty_runner.h"
+#include "text_checks.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class HelpSearch : public HelpSearchFixture {
 protected:
@@ -637,16 +637,12 @@ struct ProgramCase {
 
 void run_program_cases(const std::vector<ProgramCase>& cases) {
     for (const ProgramCase& c : cases) {
-        PtyOptions opts;
-        opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/" + c.file};
-        opts.timeout_ms = 60000;
-        PtyResult r = run_pty(ZORP_BINARY, opts);
+        PtyResult r = run_zorp({problem_file(c.file)});
         std::string out = lf_text(r.output);
         SCOPED_TRACE(c.file);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.exit_code, 0) << out;
-        for (const std::string& p : c.present) EXPECT_TRUE(has(out, p)) << p << "\n" << out;
-        for (const std::string& p : c.absent) EXPECT_FALSE(has(out, p)) << p << "\n" << out;
+        expect_parts(out, c.present, c.absent);
     }
 }
 

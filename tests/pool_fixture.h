@@ -1,7 +1,6 @@
 // Shared helpers of the pool, key and node-table tests.
 #pragma once
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "arrange.h"
+#include "capture.h"
 #include "sub2.h"
 #include "zorp.h"
 
@@ -30,37 +30,4 @@ inline NODE* bare_node() {
     free_phase(phase_at(n->phase));
     n->phase = 0;
     return n;
-}
-
-struct ChildRun {
-    int exit_code;       // -1 when the child did not exit normally
-    std::string output;  // standard output, then standard error
-};
-
-// Runs f in a forked child with both output streams captured.
-template <typename F>
-ChildRun run_in_child(F f) {
-    int fds[2];
-    if (pipe(fds) != 0) return {-1, "pipe failed"};
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        f();
-        fflush(stdout);
-        _exit(0);
-    }
-    close(fds[1]);
-    ChildRun r{-1, ""};
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.output.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-    return r;
 }

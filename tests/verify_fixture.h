@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "arrange.h"
 #include "cook.h"
 #include "devil.h"
@@ -49,24 +50,6 @@ inline MOVE mv(uint8_t pc, int from, int to, uint16_t flag = 0, uint8_t cap = NO
 inline MOVE drop(uint8_t pc, int to) { return mv(pc, 0, to); }
 
 inline int no_analysis(PHASE*) { return 0; }
-
-// Everything fn writes to standard output.
-template <typename F>
-std::string capture_stdout(F fn) {
-    std::fflush(stdout);
-    FILE* sink = std::tmpfile();
-    int saved = dup(1);
-    dup2(fileno(sink), 1);
-    fn();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    std::string text;
-    std::rewind(sink);
-    for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
-    std::fclose(sink);
-    return text;
-}
 
 // Text without the statistics lines (their content depends on the clock and
 // the counters), each line's text up to its end removed.

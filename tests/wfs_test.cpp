@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "helpsearch_fixture.h"
+#include "program_run.h"
 #include "pty_runner.h"
+#include "text_checks.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class Wfs : public HelpSearchFixture {
 protected:
@@ -298,10 +298,7 @@ TEST_F(Wfs, HelpSelfmateDefenderLevels) {
 }
 
 TEST(WfsSolve, HelpmateThroughTheProgram) {
-    PtyOptions opts;
-    opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/help3_wfs.txt"};
-    opts.timeout_ms = 60000;
-    PtyResult r = run_pty(ZORP_BINARY, opts);
+    PtyResult r = run_zorp({problem_file("help3_wfs.txt")});
     std::string out = lf_text(r.output);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << out;
