@@ -208,29 +208,6 @@ inline bool root_out_of_reach(const PHASE* x) {
     return (stip_flags & STIP_HELPREP_FAMILY) && !(fcond_flags & FC_CIRCE_FAMILY) && is_root_unreachable(x);
 }
 
-inline bool keys_equal_root(const PHASE* php) {
-    const PHASE* root = phase_stack[0];
-    return php->board_key == root->board_key && php->hand_key == root->hand_key;
-}
-
-// The root position again: the board and the attacker's hand of codes 1 to 21.
-bool board_equals_root(const PHASE* php) {
-    const PHASE* root = phase_stack[0];
-    if (std::memcmp(php->board, root->board, BOARD_SIZE) != 0) return false;
-    for (int pc = 1; pc <= 21; ++pc)
-        if (php->hi_hand[pc] != root->hi_hand[pc]) return false;
-    return true;
-}
-
-// DSQC: too many squares changed for the moves left; the node ends.
-bool dsqc_cuts(const PHASE* php, int ply) {
-    if (!(hint_flags & HINT_DSQC)) return false;
-    const int left = move_limit - ply;
-    if (left > dsqc_td || count_changed_squares(php) <= dsqc_margin + left) return false;
-    ++dsqc_fail_count;
-    return true;
-}
-
 // The hint windows: 0 applies the hint at every ply.
 inline bool in_window(uint16_t window, int d) { return window == 0 || d >= move_limit - window; }
 
@@ -238,25 +215,6 @@ inline bool in_window(uint16_t window, int d) { return window == 0 || d >= move_
 int hi_pieces_of(PHASE* php) {
     dispatch.op_analyze_position(php);
     return count_hi_pieces();
-}
-
-// A child that is to be left out of the walk; false when it is skipped.
-bool follow_saved_line(NODE* c, PHASE* cp) {
-    if (resume_requested != 0xff) return true;
-    const int d = cp->depth;
-    const MOVE& s = last_line_moves[d];
-    const MOVE& m = cp->move;
-    if (m.pc != s.pc || m.eff_pc != s.eff_pc || m.from != s.from || m.to != s.to || m.reloc != s.reloc ||
-        m.via != s.via || m.via_reloc != s.via_reloc || ((m.flag ^ s.flag) & MV_PROMOTE))
-        return false;
-    cp->move.flag = s.flag;
-    c->move.flag = s.flag;
-    --phase_count;
-    if (last_line_moves[d + 1].pc == 0xff) {
-        --phase_count;
-        resume_requested = 0;
-    }
-    return true;
 }
 
 inline bool outside_given_moves(const PHASE* cp) {
@@ -533,6 +491,48 @@ void generate_yo_checking_moves(NODE* ndp, PHASE* php) {
     dispatch.op_add_yo_move = saved_move;
     dispatch.op_add_yo_drop = saved_drop;
 }
+
+bool keys_equal_root(const PHASE* php) {
+    const PHASE* root = phase_stack[0];
+    return php->board_key == root->board_key && php->hand_key == root->hand_key;
+}
+
+bool board_equals_root(const PHASE* php) {
+    const PHASE* root = phase_stack[0];
+    if (std::memcmp(php->board, root->board, BOARD_SIZE) != 0) return false;
+    for (int pc = 1; pc <= 21; ++pc)
+        if (php->hi_hand[pc] != root->hi_hand[pc]) return false;
+    return true;
+}
+
+bool dsqc_cuts(const PHASE* php, int ply) {
+    if (!(hint_flags & HINT_DSQC)) return false;
+    const int left = move_limit - ply;
+    if (left > dsqc_td || count_changed_squares(php) <= dsqc_margin + left) return false;
+    ++dsqc_fail_count;
+    return true;
+}
+
+bool follow_saved_line(NODE* c, PHASE* cp) {
+    if (resume_requested != 0xff) return true;
+    const int d = cp->depth;
+    const MOVE& s = last_line_moves[d];
+    const MOVE& m = cp->move;
+    if (m.pc != s.pc || m.eff_pc != s.eff_pc || m.from != s.from || m.to != s.to || m.reloc != s.reloc ||
+        m.via != s.via || m.via_reloc != s.via_reloc || ((m.flag ^ s.flag) & MV_PROMOTE))
+        return false;
+    cp->move.flag = s.flag;
+    c->move.flag = s.flag;
+    --phase_count;
+    if (last_line_moves[d + 1].pc == 0xff) {
+        --phase_count;
+        resume_requested = 0;
+    }
+    return true;
+}
+
+void free_hi_walked_children(NODE* ndp, PHASE* php) { free_walked_children<Side::Hi>(ndp, php); }
+void free_yo_walked_children(NODE* ndp, PHASE* php) { free_walked_children<Side::Yo>(ndp, php); }
 
 // ---- roots ----
 

@@ -53,3 +53,17 @@ int hi_royal_unreachable(const PHASE* php);
 // them, or only checks), the defender's with the checking adders installed.
 void generate_hi_moves(NODE* ndp, PHASE* php, bool all);
 void generate_yo_checking_moves(NODE* ndp, PHASE* php);
+
+// Line and root tests shared with the width-first search and the retro drivers.
+// The root's keys, and the root's board with the attacker's hand of codes 1 to 21.
+bool keys_equal_root(const PHASE* php);
+bool board_equals_root(const PHASE* php);
+// DSQC: too many squares changed for the moves left from ply; the node ends.
+bool dsqc_cuts(const PHASE* php, int ply);
+// Replaying a saved line (resume): only the child that made the saved move of
+// its ply is walked, until the line's end; false when c is to be skipped.
+bool follow_saved_line(NODE* c, PHASE* cp);
+// Every child still linked below ndp is freed and leaves the in-sequence table
+// of its mover (the attacker, the defender).
+void free_hi_walked_children(NODE* ndp, PHASE* php);
+void free_yo_walked_children(NODE* ndp, PHASE* php);
