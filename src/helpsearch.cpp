@@ -33,17 +33,12 @@ namespace {
 
 using Walker = int (*)(NODE*);
 
-inline PHASE* position_of(const NODE* n) { return phase_at(n->phase); }
-inline bool limit_reached() { return solution_count >= solution_limit; }
-
 // Moves the mover still has after a move that reaches ply d.
 inline int moves_left(int d) { return (move_limit - d) / 2; }
 
 inline uint32_t attr_of(int pc) { return pc >= 0 && pc < PC_COUNT ? piece_attr(pc) : 0; }
 inline bool is_restricted_drop(const MOVE& m) { return m.from == NOP && (attr_of(m.pc) & B_PA_NO_DROP_MATE); }
-inline bool drop_mate_rule() { return (scond_flags & (SC_DROP_MATE | SC_SIMPLE_DROP_MATE)) != 0; }
 inline bool free_checks() { return (scond_flags & (SC_NON_CHECK | SC_CHECK_OPTIONAL)) != 0; }
-inline bool capture_filters() { return (scond_flags & (SC_GREEDY | SC_ABSTINENT)) || (fcond_flags & FC_MAXI_MINI); }
 
 inline bool is_dropmate_kind(int pc) {
     return pc != 0xff && (pc == dropmate_kinds[0] || pc == dropmate_kinds[1]);
@@ -81,10 +76,6 @@ inline bool keeps_ply_lists() {
 // The per-ply analysis lists of these conditions must be those of the current line.
 inline void reanalyze(PHASE* php) {
     if (keeps_ply_lists()) dispatch.op_analyze_position(php);
-}
-
-inline void count_visit() {
-    if (++phase_count >= progress_next) tick_progress();
 }
 
 // Count, trace and re-analysis at the entry of a walker; true when the node ends

@@ -2,7 +2,18 @@
 // and series families: the roots, the walkers, their child filters and goal tests.
 #pragma once
 
+#include "sub2.h"
 #include "zorp.h"
+
+// Small tests of the exhaustive walkers, shared with the width-first search.
+inline PHASE* position_of(const NODE* n) { return phase_at(n->phase); }
+inline bool limit_reached() { return solution_count >= solution_limit; }
+inline bool drop_mate_rule() { return (scond_flags & (SC_DROP_MATE | SC_SIMPLE_DROP_MATE)) != 0; }
+inline bool capture_filters() { return (scond_flags & (SC_GREEDY | SC_ABSTINENT)) || (fcond_flags & FC_MAXI_MINI); }
+// A position visited: counted, and the progress shown when it is due.
+inline void count_visit() {
+    if (++phase_count >= progress_next) tick_progress();
+}
 
 // Roots chosen by the search driver; each returns 0, the solutions having been
 // reported on the way.

@@ -24,7 +24,6 @@ namespace {
 
 using Walker = int (*)(NODE*);
 
-inline PHASE* position_of(const NODE* n) { return phase_at(n->phase); }
 inline bool series_retro() { return (stip_flags & STIP_YSHR) != 0; }
 inline bool help_goal() { return (stip_flags & (STIP_HELPMATE | STIP_HELPSTALE)) != 0; }
 

@@ -39,16 +39,6 @@ struct Level {
     bool stopped;  // the solution limit was reached
 };
 
-inline bool limit_reached() { return solution_count >= solution_limit; }
-inline PHASE* position_of(const NODE* n) { return phase_at(n->phase); }
-
-inline void count_visit() {
-    if (++phase_count >= progress_next) tick_progress();
-}
-
-inline bool drop_mate_rule() { return (scond_flags & (SC_DROP_MATE | SC_SIMPLE_DROP_MATE)) != 0; }
-inline bool capture_filters() { return (scond_flags & (SC_GREEDY | SC_ABSTINENT)) || (fcond_flags & FC_MAXI_MINI); }
-
 // ---- level tables ----
 
 template <Side S>
