@@ -233,66 +233,23 @@ inline bool stip_is(uint32_t goal) {
     return stip_flags == goal || stip_flags == (goal | STIP_FHR) || stip_flags == (goal | STIP_HR);
 }
 
-bool defender_mated(PHASE* php) {
-    return (php->chk & CHK_YO_CHECKED) && dispatch.op_is_yo_mated(php) && test_goal(php) == 1;
+// Side S is mated (stalemated) in php and the goal test agrees.
+template <Side S>
+bool mated(PHASE* php) {
+    if (!(php->chk & SideTraits<S>::checked_bit)) return false;
+    const int r = S == Side::Yo ? dispatch.op_is_yo_mated(php) : dispatch.op_is_hi_mated(php);
+    return r && test_goal(php) == 1;
 }
-bool defender_stalemated(PHASE* php) {
-    return !(php->chk & CHK_YO_CHECKED) && dispatch.op_is_yo_stalemated(php) && test_goal(php) == 1;
-}
-bool attacker_mated(PHASE* php) {
-    return (php->chk & CHK_HI_CHECKED) && dispatch.op_is_hi_mated(php) && test_goal(php) == 1;
-}
-bool attacker_stalemated(PHASE* php) {
-    return !(php->chk & CHK_HI_CHECKED) && dispatch.op_is_hi_stalemated(php) && test_goal(php) == 1;
-}
-
-// walk_yo_help at ply N: the attacker has made the last move.
-int help_terminal(PHASE* php) {
-    const uint32_t s = stip_flags;
-    if (stip_is(STIP_HELPMATE) || s == (STIP_HELPMATE | STIP_YSHR) || s == STIP_SH || s == STIP_SER) {
-        if (php->chk & CHK_YO_CHECKED) {
-            if (!defender_mated(php)) return 0;
-            report_goal(php);
-            return 1;
-        }
-        return (fcond_flags & FC_REPUBLICAN) ? test_republican_yo_goal(php) : 0;
-    }
-    if (stip_is(STIP_HELPSTALE) || s == (STIP_HELPSTALE | STIP_YSHR) || s == STIP_SH_STALE || s == STIP_SER_STALE) {
-        if (php->chk & CHK_YO_CHECKED) return 0;
-        if (fcond_flags & FC_REPUBLICAN) return test_republican_yo_goal(php);
-        if (!defender_stalemated(php)) return 0;
-        report_goal(php);
-        return 1;
-    }
-    if (s == STIP_HELPREP_YO && board_equals_root(php)) report_goal(php);
-    return 0;
-}
-
-// walk_hi_helpself at ply N: the defender has made the last move.
-int helpself_terminal(PHASE* php) {
-    const uint32_t s = stip_flags;
-    if (stip_is(STIP_HELPSELFMATE) || s == STIP_SS || s == STIP_SHS) {
-        if (php->chk & CHK_HI_CHECKED) {
-            if (!attacker_mated(php)) return 0;
-            report_goal(php);
-            return 1;
-        }
-        return (fcond_flags & FC_REPUBLICAN) ? test_republican_hi_goal(php) : 0;
-    }
-    if (stip_is(STIP_HELPSELFSTALE) || s == STIP_SS_STALE || s == STIP_SHS_STALE) {
-        if (php->chk & CHK_HI_CHECKED) return 0;
-        if (fcond_flags & FC_REPUBLICAN) return test_republican_hi_goal(php);
-        if (!attacker_stalemated(php)) return 0;
-        report_goal(php);
-        return 1;
-    }
-    if (s == STIP_HELPREP && board_equals_root(php)) report_goal(php);
-    return 0;
+template <Side S>
+bool stalemated(PHASE* php) {
+    if (php->chk & SideTraits<S>::checked_bit) return false;
+    const int r = S == Side::Yo ? dispatch.op_is_yo_stalemated(php) : dispatch.op_is_hi_stalemated(php);
+    return r && test_goal(php) == 1;
 }
 
 // The defender to move has no move left before ply N.
 int help_no_move(PHASE* php) {
-    if (!(stip_flags & STIP_HELPMATE) || !defender_mated(php)) return 0;
+    if (!(stip_flags & STIP_HELPMATE) || !mated<Side::Yo>(php)) return 0;
     report_goal(php);
     return 1;
 }
@@ -300,8 +257,8 @@ int help_no_move(PHASE* php) {
 // The attacker to move has no move left before ply N.
 int helpself_no_move(PHASE* php) {
     bool goal = false;
-    if (stip_is(STIP_HELPSELFSTALE)) goal = attacker_stalemated(php);
-    else if (stip_is(STIP_HELPSELFMATE)) goal = attacker_mated(php);
+    if (stip_is(STIP_HELPSELFSTALE)) goal = stalemated<Side::Hi>(php);
+    else if (stip_is(STIP_HELPSELFMATE)) goal = mated<Side::Hi>(php);
     if (!goal) return 0;
     report_goal(php);
     return 1;
@@ -352,6 +309,61 @@ int scan_republican_children(NODE* ndp) {
         found |= test_republican_goal<S>(cp);
     }
     return found;
+}
+
+// The last move made, side S to move: mated or stalemated as the goal (mate,
+// stale) asks, placed royals of Republican included; or, under the repetition
+// stipulation rep, the root position again.
+template <Side S>
+int terminal_goal(PHASE* php, bool mate, bool stale, uint32_t rep) {
+    const bool in_check = (php->chk & SideTraits<S>::checked_bit) != 0;
+    if (mate) {
+        if (in_check) {
+            if (!mated<S>(php)) return 0;
+            report_goal(php);
+            return 1;
+        }
+        return (fcond_flags & FC_REPUBLICAN) ? test_republican_goal<S>(php) : 0;
+    }
+    if (stale) {
+        if (in_check) return 0;
+        if (fcond_flags & FC_REPUBLICAN) return test_republican_goal<S>(php);
+        if (!stalemated<S>(php)) return 0;
+        report_goal(php);
+        return 1;
+    }
+    if (stip_flags == rep && board_equals_root(php)) report_goal(php);
+    return 0;
+}
+
+// walk_yo_help at ply N: the attacker has made the last move.
+int help_terminal(PHASE* php) {
+    const uint32_t s = stip_flags;
+    const bool mate = stip_is(STIP_HELPMATE) || s == (STIP_HELPMATE | STIP_YSHR) || s == STIP_SH || s == STIP_SER;
+    const bool stale =
+        stip_is(STIP_HELPSTALE) || s == (STIP_HELPSTALE | STIP_YSHR) || s == STIP_SH_STALE || s == STIP_SER_STALE;
+    return terminal_goal<Side::Yo>(php, mate, stale, STIP_HELPREP_YO);
+}
+
+// walk_hi_helpself at ply N: the defender has made the last move.
+int helpself_terminal(PHASE* php) {
+    const uint32_t s = stip_flags;
+    const bool mate = stip_is(STIP_HELPSELFMATE) || s == STIP_SS || s == STIP_SHS;
+    const bool stale = stip_is(STIP_HELPSELFSTALE) || s == STIP_SS_STALE || s == STIP_SHS_STALE;
+    return terminal_goal<Side::Hi>(php, mate, stale, STIP_HELPREP);
+}
+
+// Side S stalemated under the stipulation stale, mated under mate; 1 when the
+// goal is reached (and reported unless help-self), 0.
+template <Side S>
+int test_last_goal(PHASE* x, uint32_t stale, uint32_t mate) {
+    reanalyze(x);
+    bool goal = false;
+    if (stip_flags == stale) goal = stalemated<S>(x);
+    else if (stip_flags == mate) goal = mated<S>(x);
+    if (!goal) return 0;
+    report_goal(x);
+    return 1;
 }
 
 // ---- node steps shared by the help walkers ----
@@ -445,6 +457,39 @@ void yo_helpself_step(NODE* ndp) {
         test_helpself_goal(cp);
     }
     fcond_flags |= FC_HELPSELF;
+}
+
+// The root position again under the repetition stipulation rep is a goal, and
+// the DSQC hint may cut: either ends the node before it generates.
+bool ends_before_moves(PHASE* php, int ply, uint32_t rep) {
+    if (ply >= 1 && (stip_flags & rep) && keys_equal_root(php)) {
+        report_goal(php);
+        return true;
+    }
+    return dsqc_cuts(php, ply);
+}
+
+// Walks with next each child (moves of S) that the saved line, 非王手 and the
+// given moves leave. skip_solved: children marked solved are passed over;
+// checks_before_end: before the last move only checks are walked. 0 when the
+// walk of a child returned 0, else 1.
+template <Side S, Walker next>
+int walk_children(NODE* ndp, bool skip_solved, bool checks_before_end = false) {
+    const int n = move_limit;
+    int m = 1;
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        const bool check = (cp->chk & SideTraits<S>::enemy_checked_bit) != 0;
+        const bool before_end = c->depth < n;
+        put_on_line(cp);
+        if (!follow_saved_line(c, cp)) continue;
+        if (checks_before_end && !check && before_end) continue;
+        if ((scond_flags & SC_NON_CHECK) && check && before_end) continue;
+        if (skip_solved && (cp->move.flag & MV_SOLVED)) continue;
+        if (outside_given_moves(cp)) continue;
+        if (next(c) == 0) m = 0;
+    }
+    return m;
 }
 
 int solve_root(NODE* root, Walker walker, Walker sweep) {
@@ -572,19 +617,7 @@ int walk_hi_help(NODE* ndp) {
     }
 
     const bool early = ply < n - 1 && hi_early_goals(ndp);
-    int m = 1;
-    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
-        const int d = c->depth;
-        const bool check = (cp->chk & CHK_YO_CHECKED) != 0;
-        put_on_line(cp);
-        if (!follow_saved_line(c, cp)) continue;
-        if ((stip_flags & STIP_HELPSTALE) && !check && !free_checks() && d < n) continue;
-        if ((scond_flags & SC_NON_CHECK) && check && d < n) continue;
-        if (cp->move.flag & MV_SOLVED) continue;
-        if (outside_given_moves(cp)) continue;
-        if (walk_yo_help(c) == 0) m = 0;
-    }
+    const int m = walk_children<Side::Hi, walk_yo_help>(ndp, true, (stip_flags & STIP_HELPSTALE) && !free_checks());
 
     if ((fcond_flags & FC_HELPSELF) && (m == 1 || early)) hi_helpself_step(ndp, php);
     free_walked_children<Side::Hi>(ndp, php);
@@ -599,11 +632,7 @@ int walk_yo_help(NODE* ndp) {
     if (enter_node(php, ply, true, false)) return 0;
     if (ply == n) return help_terminal(php);
 
-    if (ply >= 1 && (stip_flags & STIP_HELPREP_YO) && keys_equal_root(php)) {
-        report_goal(php);
-        return 0;
-    }
-    if (dsqc_cuts(php, ply)) return 0;
+    if (ends_before_moves(php, ply, STIP_HELPREP_YO)) return 0;
     generate_yo(ndp, php);
     take_children<Side::Yo>(ndp, php);
     filter_yo_conditions(ndp, php);
@@ -622,14 +651,7 @@ int walk_yo_help(NODE* ndp) {
         c = following;
     }
 
-    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
-        put_on_line(cp);
-        if (!follow_saved_line(c, cp)) continue;
-        if ((scond_flags & SC_NON_CHECK) && (cp->chk & CHK_HI_CHECKED) && c->depth < n) continue;
-        if (outside_given_moves(cp)) continue;
-        walk_hi_help(c);
-    }
+    walk_children<Side::Yo, walk_hi_help>(ndp, false);
 
     if (php->child_count == 0) return help_no_move(php);
     free_walked_children<Side::Yo>(ndp, php);
@@ -644,11 +666,7 @@ int walk_hi_helpself(NODE* ndp) {
     if (enter_node(php, ply, true, false)) return 0;
     if (ply == n) return helpself_terminal(php);
 
-    if (ply >= 1 && (stip_flags & STIP_HELPREP) && keys_equal_root(php)) {
-        report_goal(php);
-        return 0;
-    }
-    if (dsqc_cuts(php, ply)) return 0;
+    if (ends_before_moves(php, ply, STIP_HELPREP)) return 0;
     if (php->yo_ou_pos == NOP && !free_checks()) return 0;
     generate_hi(ndp, php, free_checks());
     take_children<Side::Hi>(ndp, php);
@@ -672,14 +690,7 @@ int walk_hi_helpself(NODE* ndp) {
         c = following;
     }
 
-    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
-        put_on_line(cp);
-        if (!follow_saved_line(c, cp)) continue;
-        if ((scond_flags & SC_NON_CHECK) && (cp->chk & CHK_YO_CHECKED) && c->depth < n) continue;
-        if (outside_given_moves(cp)) continue;
-        walk_yo_helpself(c);
-    }
+    walk_children<Side::Hi, walk_yo_helpself>(ndp, false);
 
     if (php->child_count == 0) return helpself_no_move(php);
     free_walked_children<Side::Hi>(ndp, php);
@@ -741,16 +752,7 @@ int walk_yo_helpself(NODE* ndp) {
     }
 
     const bool early = ply < n - 1 && yo_early_goals(ndp);
-    int m = 1;
-    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
-        put_on_line(cp);
-        if (!follow_saved_line(c, cp)) continue;
-        if ((scond_flags & SC_NON_CHECK) && (cp->chk & CHK_HI_CHECKED) && c->depth < n) continue;
-        if (cp->move.flag & MV_SOLVED) continue;
-        if (outside_given_moves(cp)) continue;
-        if (walk_hi_helpself(c) == 0) m = 0;
-    }
+    const int m = walk_children<Side::Yo, walk_hi_helpself>(ndp, true);
 
     if ((fcond_flags & FC_HELPSELF) && (m == 1 || early)) yo_helpself_step(ndp);
     free_walked_children<Side::Yo>(ndp, php);
@@ -930,6 +932,20 @@ int walk_yo_series(NODE* ndp) {
 
 // ---- child filters ----
 
+namespace {
+
+// Under SC_DROP_MATE a move that mates side S is refused, but for the drops
+// that the rule restricts.
+template <Side S>
+bool mates_against_drop_rule(PHASE* x) {
+    if (!(scond_flags & SC_DROP_MATE) || !(x->chk & SideTraits<S>::checked_bit) || is_restricted_drop(x->move))
+        return false;
+    put_on_line(x);
+    return (S == Side::Yo ? dispatch.op_is_yo_mated(x) : dispatch.op_is_hi_mated(x)) != 0;
+}
+
+}  // namespace
+
 int filter_hi_help_child(PHASE* parent, PHASE* x) {
     (void)parent;
     const int d = x->depth, n = move_limit;
@@ -937,10 +953,7 @@ int filter_hi_help_child(PHASE* parent, PHASE* x) {
     if (d == n - 2 && drop_mate_rule() && !holds_dropmate_kind(x->hi_hand) &&
         !(x->move.from == NOP && is_dropmate_kind(x->move.pc)))
         return -1;
-    if ((scond_flags & SC_DROP_MATE) && (x->chk & CHK_YO_CHECKED) && !is_restricted_drop(x->move)) {
-        put_on_line(x);
-        if (dispatch.op_is_yo_mated(x)) return -1;
-    }
+    if (mates_against_drop_rule<Side::Yo>(x)) return -1;
     if ((scond_flags & SC_NO_LEFTOVER) && hand_total(x->hi_hand) > moves_left(d)) return -1;
     if (root_out_of_reach(x)) return -1;
     if ((search_opts & (SO_MHE_STORE | SO_YAS)) && !(search_opts & SO_HAS) && d <= n && find_hi_position(x) == 1 &&
@@ -952,10 +965,7 @@ int filter_hi_help_child(PHASE* parent, PHASE* x) {
 int filter_yo_help_child(PHASE* parent, PHASE* x) {
     (void)parent;
     const int d = x->depth;
-    if ((scond_flags & SC_DROP_MATE) && (x->chk & CHK_HI_CHECKED) && !is_restricted_drop(x->move)) {
-        put_on_line(x);
-        if (dispatch.op_is_hi_mated(x)) return -1;
-    }
+    if (mates_against_drop_rule<Side::Hi>(x)) return -1;
     if (root_out_of_reach(x)) return -1;
     if (d < move_limit && (search_opts & SO_MYE_STORE) && find_yo_position(x) == 1 && !(scond_flags & SC_EXACT))
         return -1;
@@ -965,10 +975,7 @@ int filter_yo_help_child(PHASE* parent, PHASE* x) {
 int filter_hi_helpself_child(PHASE* parent, PHASE* x) {
     (void)parent;
     const int d = x->depth, n = move_limit;
-    if ((scond_flags & SC_DROP_MATE) && (x->chk & CHK_YO_CHECKED) && !is_restricted_drop(x->move)) {
-        put_on_line(x);
-        if (dispatch.op_is_yo_mated(x)) return -1;
-    }
+    if (mates_against_drop_rule<Side::Yo>(x)) return -1;
     if ((scond_flags & SC_NO_LEFTOVER) && hand_total(x->hi_hand) > moves_left(d)) return -1;
     if (root_out_of_reach(x)) return -1;
     if ((hint_flags & HINT_HRPA) && (d == n - 3 || d == n - 5) && hi_royal_unreachable(x)) return -1;
@@ -986,10 +993,7 @@ int filter_yo_helpself_child(PHASE* parent, PHASE* x) {
         }
         return -1;
     }
-    if ((scond_flags & SC_DROP_MATE) && (x->chk & CHK_HI_CHECKED) && !is_restricted_drop(x->move)) {
-        put_on_line(x);
-        if (dispatch.op_is_hi_mated(x)) return -1;
-    }
+    if (mates_against_drop_rule<Side::Hi>(x)) return -1;
     if (root_out_of_reach(x)) return -1;
     if ((search_opts & (SO_MYE_STORE | SO_HAS)) && !(search_opts & SO_YAS) && d <= n && find_yo_position(x) == 1 &&
         !(scond_flags & SC_EXACT))
@@ -1022,33 +1026,16 @@ void filter_yo_mini(NODE* ndp, PHASE* php) { prune_yo_mini(ndp, php); }
 
 // ---- goal tests ----
 
-int test_help_goal(PHASE* x) {
-    reanalyze(x);
-    bool goal = false;
-    if (stip_flags == STIP_HELPSTALE) goal = defender_stalemated(x);
-    else if (stip_flags == STIP_HELPMATE) goal = defender_mated(x);
-    if (!goal) return 0;
-    report_goal(x);
-    return 1;
-}
-
-int test_helpself_goal(PHASE* x) {
-    reanalyze(x);
-    bool goal = false;
-    if (stip_flags == STIP_HELPSELFSTALE) goal = attacker_stalemated(x);
-    else if (stip_flags == STIP_HELPSELFMATE) goal = attacker_mated(x);
-    if (!goal) return 0;
-    report_goal(x);
-    return 1;
-}
+int test_help_goal(PHASE* x) { return test_last_goal<Side::Yo>(x, STIP_HELPSTALE, STIP_HELPMATE); }
+int test_helpself_goal(PHASE* x) { return test_last_goal<Side::Hi>(x, STIP_HELPSELFSTALE, STIP_HELPSELFMATE); }
 
 int test_series_self_goal(PHASE* x) {
     count_visit();
     if (trace_level >= 1) print_trace_line(x);
     reanalyze(x);
     bool goal = false;
-    if (stip_flags == STIP_SHS_STALE || stip_flags == STIP_SS_STALE) goal = attacker_stalemated(x);
-    else if (stip_flags == STIP_SHS || stip_flags == STIP_SS) goal = attacker_mated(x);
+    if (stip_flags == STIP_SHS_STALE || stip_flags == STIP_SS_STALE) goal = stalemated<Side::Hi>(x);
+    else if (stip_flags == STIP_SHS || stip_flags == STIP_SS) goal = mated<Side::Hi>(x);
     return goal ? 0 : -1;
 }
 
