@@ -459,6 +459,26 @@ void yo_helpself_step(NODE* ndp) {
     fcond_flags |= FC_HELPSELF;
 }
 
+// The children of a helpmate walker (moves of S) that its child filter rejects
+// leave; so do those that 煙 (the opponent's pieces over smoke_limit) or the
+// hint hand_hint (more pieces in S's hand than moves left, counted in cuts) drop.
+template <Side S, int (*filter)(PHASE*, PHASE*)>
+void prune_help_children(NODE* ndp, PHASE* php, int smoke_limit, uint32_t hand_hint, uint64_t& cuts) {
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        PHASE* cp = position_of(c);
+        if (filter(php, cp) != 0) {
+            remove_child(c, ndp, php);
+        } else if (smoke_drops(cp, SideTraits<S>::enemy_bit, smoke_limit)) {
+            drop_entered_child<S>(c, ndp, php);
+        } else if ((hint_flags & hand_hint) && hand_total(SideTraits<S>::hand(cp)) > moves_left(cp->depth)) {
+            ++cuts;
+            drop_entered_child<S>(c, ndp, php);
+        }
+        c = following;
+    }
+}
+
 // The root position again under the repetition stipulation rep is a goal, and
 // the DSQC hint may cut: either ends the node before it generates.
 bool ends_before_moves(PHASE* php, int ply, uint32_t rep) {
@@ -602,19 +622,7 @@ int walk_hi_help(NODE* ndp) {
     take_children<Side::Hi>(ndp, php);
     filter_hi_conditions(ndp, php);
 
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        PHASE* cp = position_of(c);
-        if (filter_hi_help_child(php, cp) != 0) {
-            remove_child(c, ndp, php);
-        } else if (smoke_drops(cp, BB_YO, 1)) {
-            drop_entered_child<Side::Hi>(c, ndp, php);
-        } else if ((hint_flags & HINT_HHPC) && hand_total(cp->hi_hand) > moves_left(cp->depth)) {
-            ++hhpc_fail_count;
-            drop_entered_child<Side::Hi>(c, ndp, php);
-        }
-        c = following;
-    }
+    prune_help_children<Side::Hi, filter_hi_help_child>(ndp, php, 1, HINT_HHPC, hhpc_fail_count);
 
     const bool early = ply < n - 1 && hi_early_goals(ndp);
     const int m = walk_children<Side::Hi, walk_yo_help>(ndp, true, (stip_flags & STIP_HELPSTALE) && !free_checks());
@@ -637,19 +645,7 @@ int walk_yo_help(NODE* ndp) {
     take_children<Side::Yo>(ndp, php);
     filter_yo_conditions(ndp, php);
 
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        PHASE* cp = position_of(c);
-        if (filter_yo_help_child(php, cp) != 0) {
-            remove_child(c, ndp, php);
-        } else if (smoke_drops(cp, BB_HI, 2)) {
-            drop_entered_child<Side::Yo>(c, ndp, php);
-        } else if ((hint_flags & HINT_YHPC) && hand_total(cp->yo_hand) > moves_left(cp->depth)) {
-            ++yhpc_cut_count;
-            drop_entered_child<Side::Yo>(c, ndp, php);
-        }
-        c = following;
-    }
+    prune_help_children<Side::Yo, filter_yo_help_child>(ndp, php, 2, HINT_YHPC, yhpc_cut_count);
 
     walk_children<Side::Yo, walk_hi_help>(ndp, false);
 
