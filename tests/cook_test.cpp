@@ -101,17 +101,7 @@ public:
     static int never(PHASE*) { return 0; }
     template <bool Hi>
     static void generate(NODE* ndp, PHASE* php) {
-        const Pos* e = find(php);
-        if (!e) return;
-        for (const MOVE& m : e->moves) {
-            NODE* c = alloc_node();
-            PHASE* cp = phase_at(c->phase);
-            if (Hi) apply_hi_move_board(php, &m, cp);
-            else apply_yo_move_board(php, &m, cp);
-            ++php->child_count;
-            push_child(ndp, c);
-            c->depth = cp->depth;
-        }
+        if (const Pos* e = find(php)) push_listed_children<Hi>(ndp, php, e->moves);
     }
 
     std::map<std::string, Pos> table;

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "arrange.h"
 #include "capture.h"
+#include "replay.h"
 #include "sub2.h"
 #include "zorp.h"
 
@@ -22,6 +24,21 @@ inline void reset_search_state() {
     devil_repeat_limit = 0x7fffffff;
     std::memset(hi_hash, 0, sizeof hi_hash);
     std::memset(yo_hash, 0, sizeof yo_hash);
+}
+
+// Each of moves made (by the attacker when Hi) into a fresh child of ndp, linked
+// at the head of its list and counted.
+template <bool Hi>
+void push_listed_children(NODE* ndp, PHASE* php, const std::vector<MOVE>& moves) {
+    for (const MOVE& m : moves) {
+        NODE* c = alloc_node();
+        PHASE* cp = phase_at(c->phase);
+        if (Hi) apply_hi_move_board(php, &m, cp);
+        else apply_yo_move_board(php, &m, cp);
+        ++php->child_count;
+        push_child(ndp, c);
+        c->depth = cp->depth;
+    }
 }
 
 // A fresh node without a position.

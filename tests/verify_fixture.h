@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "arrange.h"
+#include "capture.h"
 #include "cook.h"
 #include "devil.h"
 #include "dfpns.h"
