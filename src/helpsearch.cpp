@@ -368,22 +368,21 @@ int test_last_goal(PHASE* x, uint32_t stale, uint32_t mate) {
 
 // ---- node steps shared by the help walkers ----
 
-// Early goals of walk_hi_help: a child that already mates or stalemates.
-bool hi_early_goals(NODE* ndp) {
-    if (fcond_flags & FC_REPUBLICAN) return scan_republican_yo_children(ndp) == 1;
-    const bool free = free_checks();
-    if (!free && !(stip_flags & STIP_HELPSTALE)) return false;
+// Each child of ndp that already mates side S (in check, when mate) or
+// stalemates it (not in check, when stale) is reported; true when one was.
+template <Side S>
+bool report_early_goals(NODE* ndp, bool mate, bool stale) {
     bool found = false;
     for (NODE* c = node_at(ndp->next); c && !limit_reached(); c = node_at(c->sibling)) {
         PHASE* cp = position_of(c);
-        const bool check = (cp->chk & CHK_YO_CHECKED) != 0;
+        const bool check = (cp->chk & SideTraits<S>::checked_bit) != 0;
         int r = 0;
-        if (check && free && (stip_flags & STIP_HELPMATE)) {
+        if (check && mate) {
             put_on_line(cp);
-            r = dispatch.op_is_yo_mated(cp);
-        } else if (!check && (stip_flags & STIP_HELPSTALE)) {
+            r = S == Side::Yo ? dispatch.op_is_yo_mated(cp) : dispatch.op_is_hi_mated(cp);
+        } else if (!check && stale) {
             put_on_line(cp);
-            r = dispatch.op_is_yo_stalemated(cp);
+            r = S == Side::Yo ? dispatch.op_is_yo_stalemated(cp) : dispatch.op_is_hi_stalemated(cp);
         }
         if (r > 0 && test_goal(cp) == 1) {
             report_goal(cp);
@@ -393,6 +392,14 @@ bool hi_early_goals(NODE* ndp) {
     return found;
 }
 
+// Early goals of walk_hi_help: a child that already mates or stalemates.
+bool hi_early_goals(NODE* ndp) {
+    if (fcond_flags & FC_REPUBLICAN) return scan_republican_yo_children(ndp) == 1;
+    const bool free = free_checks();
+    if (!free && !(stip_flags & STIP_HELPSTALE)) return false;
+    return report_early_goals<Side::Yo>(ndp, free && (stip_flags & STIP_HELPMATE), stip_flags & STIP_HELPSTALE);
+}
+
 // Early goals of walk_yo_helpself: a child that already mates or stalemates the attacker.
 bool yo_early_goals(NODE* ndp) {
     if (fcond_flags & FC_REPUBLICAN) {
@@ -400,24 +407,7 @@ bool yo_early_goals(NODE* ndp) {
         return scan_republican_hi_children(ndp) == 1;
     }
     if (!free_checks()) return false;
-    bool found = false;
-    for (NODE* c = node_at(ndp->next); c && !limit_reached(); c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
-        const bool check = (cp->chk & CHK_HI_CHECKED) != 0;
-        int r = 0;
-        if (check && (stip_flags & STIP_HELPSELFMATE)) {
-            put_on_line(cp);
-            r = dispatch.op_is_hi_mated(cp);
-        } else if (!check && (stip_flags & STIP_HELPSELFSTALE)) {
-            put_on_line(cp);
-            r = dispatch.op_is_hi_stalemated(cp);
-        }
-        if (r > 0 && test_goal(cp) == 1) {
-            report_goal(cp);
-            found = true;
-        }
-    }
-    return found;
+    return report_early_goals<Side::Hi>(ndp, stip_flags & STIP_HELPSELFMATE, stip_flags & STIP_HELPSELFSTALE);
 }
 
 // ヘルプセルフ in walk_hi_help: the goal counts only when every attacker move
