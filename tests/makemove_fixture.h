@@ -55,10 +55,10 @@ constexpr uint32_t ATTR_FU = 0xc9050000 | B_PA_DEAD_SQ, ATTR_KY = 0xc9000000 | B
 class PieceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        kept_ = {keep(piece_info),      keep(fp_info),         keep(side_leap_tbl),         keep(side_ride_tbl),
-                 keep(side_extra_tbl),  keep(side_dead_tbl),   keep(ou_leap_tbl),           keep(chameleon_members),
-                 keep(dispatch),        keep(imitator_pc),     keep(chameleon_member_count), keep(chameleon_pc),
-                 keep(stip_flags),      keep(fcond_flags),     keep(scond_flags),           keep(phase_flags_init)};
+        kept_ = {keep(piece_info), keep(fp_info), keep(side_leap_tbl), keep(side_ride_tbl),
+                 keep(side_extra_tbl), keep(side_dead_tbl), keep(ou_leap_tbl), keep(chameleon_members),
+                 keep(dispatch), keep(chameleon_member_count), keep(imitator_pc), keep(chameleon_pc),
+                 keep(stip_flags), keep(fcond_flags), keep(scond_flags), keep(phase_flags_init)};
 
         std::memset(piece_info, 0, sizeof piece_info);
         init_phase_template();
