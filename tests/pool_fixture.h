@@ -41,6 +41,34 @@ void push_listed_children(NODE* ndp, PHASE* php, const std::vector<MOVE>& moves)
     }
 }
 
+// The per-ply areas of a search that a test runs, and its root.
+struct SearchAreas {
+    static constexpr int PLIES = 64;
+    PHASE* stack[PLIES] = {};
+    NODE* nodes[PLIES] = {};
+    uint32_t pn[PLIES] = {}, dn[PLIES] = {};
+    MOVE line_moves[PLIES] = {};
+
+    // ndp_root with a copy of root and its keys; the areas become the search's.
+    PHASE* install_root(const PHASE& root) {
+        ndp_root = alloc_node();
+        PHASE* rp = phase_at(ndp_root->phase);
+        *rp = root;
+        rp->next = 0;
+        ndp_root->board_key = rp->board_key;
+        ndp_root->hand_key = rp->hand_key;
+        stack[0] = rp;
+        for (int i = 1; i < PLIES; ++i) stack[i] = alloc_phase();
+        phase_stack = stack;
+        node_stack = nodes;
+        nodes[0] = ndp_root;
+        pn_threshold = pn;
+        dn_threshold = dn;
+        last_line_moves = line_moves;
+        return rp;
+    }
+};
+
 // A fresh node without a position.
 inline NODE* bare_node() {
     NODE* n = alloc_node();

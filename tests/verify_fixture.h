@@ -69,13 +69,8 @@ inline std::string without_stats(const std::string& s) {
     return out;
 }
 
-class TreeTest : public ::testing::Test {
+class TreeTest : public ::testing::Test, public SearchAreas {
 public:
-    static constexpr int PLIES = 64;
-    PHASE* stack[PLIES] = {};
-    NODE* nodes[PLIES] = {};
-    uint32_t pn[PLIES] = {}, dn[PLIES] = {};
-    MOVE line_moves[PLIES] = {};
     std::map<const NODE*, PHASE> positions;
     FILE* out = nullptr;  // the output file while a test opens one
     DispatchTable saved_dispatch{};
@@ -146,21 +141,8 @@ public:
         root.move = empty_move;
         if (!attacker_to_move(0)) root.phase_flags |= PF_YO_TO_MOVE;
         hash_position(&root);
-        ndp_root = alloc_node();
-        PHASE* rp = phase_at(ndp_root->phase);
-        *rp = root;
-        rp->next = 0;
+        install_root(root);
         ndp_root->phase = 0;
-        ndp_root->board_key = rp->board_key;
-        ndp_root->hand_key = rp->hand_key;
-        stack[0] = rp;
-        for (int i = 1; i < PLIES; ++i) stack[i] = alloc_phase();
-        phase_stack = stack;
-        node_stack = nodes;
-        nodes[0] = ndp_root;
-        pn_threshold = pn;
-        dn_threshold = dn;
-        last_line_moves = line_moves;
         positions[ndp_root] = root;
         return ndp_root;
     }
