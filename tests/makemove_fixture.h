@@ -52,6 +52,8 @@ constexpr uint32_t ATTR_FU = 0xc9050000 | B_PA_DEAD_SQ, ATTR_KY = 0xc9000000 | B
                    ATTR_KE = 0xc9000000 | B_PA_DEAD_SQ, ATTR_GI = 0xc9000000, ATTR_KI = 0xc1000000,
                    ATTR_KA = 0xc9000000, ATTR_HI = 0xc9000000, ATTR_OU = 0xe0000000, ATTR_PROMOTED = 0xc3000000;
 
+constexpr int PC_CHAMELEON = PC_F5;  // the chameleon representative
+
 class PieceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,6 +114,18 @@ protected:
         piece_info[pc] = &records_[pc];
         fp_info[row].origin_id = static_cast<int16_t>(origin);
         return records_[pc];
+    }
+
+    // The chameleon (row 150) and the ring of its two members CX1 and CX2 (rows
+    // 151 and 152), each changing into the other.
+    void bind_chameleon_ring() {
+        bind(PC_CX1, 151, 0xc1000100, B_MK_LEAP).next_pc = PC_CX2;
+        bind(PC_CX2, 152, 0xc1000100, B_MK_LEAP).next_pc = PC_CX1;
+        bind(PC_CHAMELEON, 150, 0xc1000100, 0);
+        chameleon_pc = PC_CHAMELEON;
+        chameleon_members[0] = {151, 0, 0, PC_CX1};
+        chameleon_members[1] = {152, 0, 0, PC_CX2};
+        chameleon_member_count = 2;
     }
 
     // Leap targets of both sides from the attacker's vectors (the defender's reflected).
