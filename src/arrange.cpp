@@ -440,14 +440,7 @@ char* parse_title(char* p) {
         char* body = p + open_length;
         char* close = find_text(body, k.close);
         char* end = close != nullptr ? close : skip_to_blank(body);
-        size_t n = static_cast<size_t>(end - body);
-        if (n > PROBLEM_TITLE_SIZE - 1) {
-            n = PROBLEM_TITLE_SIZE - 1;
-            // Never keep half of a double-byte character.
-            if (test_dbcs_at(body, body + n) == 2) --n;
-        }
-        std::memcpy(problem_title, body, n);
-        problem_title[n] = '\0';
+        copy_whole_chars(problem_title, sizeof problem_title, body, static_cast<size_t>(end - body));
         if (*skip_blanks(problem_title) == '\0') problem_title[0] = '\0';
         return close != nullptr ? close + std::strlen(k.close) : end;
     }

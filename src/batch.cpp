@@ -307,13 +307,7 @@ char* read_batch_title(char* line) {
         char* body = line + open_length;
         char* close = find_text(body, m.close);
         if (close == nullptr) return line;
-        size_t n = static_cast<size_t>(close - body);
-        if (n > PROBLEM_TITLE_SIZE - 1) {
-            n = PROBLEM_TITLE_SIZE - 1;
-            if (test_dbcs_at(body, body + n) == 2) --n;
-        }
-        std::memcpy(problem_title, body, n);
-        problem_title[n] = '\0';
+        copy_whole_chars(problem_title, sizeof problem_title, body, static_cast<size_t>(close - body));
         char* rest = close + std::strlen(m.close);
         while (is_blank(*rest)) ++rest;
         return rest;

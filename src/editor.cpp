@@ -99,9 +99,10 @@ int entry_start_of_kind(int row, int kind) {
     return ED_HAND_COLUMN;
 }
 
-// After the last entry of a row went away: the cursor to the start of the
-// entry now last (column 7 when none is left).
-void settle_after_removal(int row, int column) {
+// The cursor to the start of the last hand entry of row before column (column
+// 7 when there is none): a step left, or the entry now last after the last one
+// went away.
+void go_to_entry_before(int row, int column) {
     int starts[24], kinds[24];
     const int n = hand_entries(row, starts, kinds);
     int target = ED_HAND_COLUMN;
@@ -434,12 +435,7 @@ void move_cursor_left(int n) {
             go(row, ED_HAND_COLUMN);
             return;
         }
-        int starts[24], kinds[24];
-        const int count = hand_entries(row, starts, kinds);
-        int target = ED_HAND_COLUMN;
-        for (int i = 0; i < count; ++i)
-            if (starts[i] < column) target = starts[i];
-        go(row, target);
+        go_to_entry_before(row, column);
     }
 }
 
@@ -525,7 +521,7 @@ void delete_at_cursor(int count) {
             if (kind >= PC_F1) pc_max_count[kind] = static_cast<int16_t>(std::max(1, t + work_phase.hi_hand[kind]));
         }
         if (last && column > ED_HAND_COLUMN) {
-            settle_after_removal(row, column);
+            go_to_entry_before(row, column);
             cursor(&row, &column);
         }
     }
@@ -628,7 +624,7 @@ void demote_at_cursor(int count) {
     }
     work_phase.yo_hand[kind] = static_cast<int16_t>(yo);
     work_phase.hi_hand[kind] = static_cast<int16_t>(hi);
-    if (hand_of_row(row)[kind] <= 0 && last && column > ED_HAND_COLUMN) settle_after_removal(row, column);
+    if (hand_of_row(row)[kind] <= 0 && last && column > ED_HAND_COLUMN) go_to_entry_before(row, column);
 }
 
 void swap_piece_side() {

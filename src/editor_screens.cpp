@@ -542,15 +542,8 @@ void enter_title() {
     const SavedCursor saved;
     std::snprintf(input_line, sizeof input_line, "%s", problem_title);
     read_line_input(PROMPT);
-    if (!nothing_entered(input_line)) {
-        size_t n = std::strlen(input_line);
-        if (n > PROBLEM_TITLE_SIZE - 1) {
-            n = PROBLEM_TITLE_SIZE - 1;
-            if (test_dbcs_at(input_line, input_line + n) == 2) --n;  // whole characters only
-        }
-        std::memcpy(problem_title, input_line, n);
-        problem_title[n] = '\0';
-    }
+    if (!nothing_entered(input_line))
+        copy_whole_chars(problem_title, sizeof problem_title, input_line, std::strlen(input_line));
     draw_title_line(0);
     draw_title_text();
     saved.restore();

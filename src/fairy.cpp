@@ -1224,6 +1224,38 @@ int recheck_neutral_parts(PIECE_DEF* def, bool was_neutral, const MSG_FORMAT* fm
     return 0;
 }
 
+// The definition after the '=' of item (len bytes) parsed into def, whose
+// token is kind and n (F1, P1, ...); -1 after an error message.
+int read_definition(const char* item, int len, Reporter& rep, PIECE_DEF* def, char kind, int n) {
+    const char* eq_item = static_cast<const char*>(memchr(item, '=', len));
+    if (!eq_item) return rep.fail("定義文字列なし");
+    clear_piece_def(def);
+    snprintf(def->caller_token, sizeof def->caller_token, "%c%d", kind, n);
+    char body[DEF_TEXT_MAX + 1];
+    int body_len = len - static_cast<int>(eq_item - item) - 1;
+    memcpy(body, eq_item + 1, body_len);
+    body[body_len] = 0;
+    return parse_piece_def(body, rep.text + (eq_item - item) + 1, def, &rep.fmt) < 0 ? -1 : 0;
+}
+
+// Row row takes the definition def, which names the catalogue row start: a
+// standard row is copied first, a user row needs moves of its own; -1 after an
+// error message (a row the definition failed on is reset).
+int fill_fairy_row(int row, int start, PIECE_DEF* def, bool was_neutral, Reporter& rep, bool promoted) {
+    if (recheck_neutral_parts(def, was_neutral, &rep.fmt) < 0) return -1;
+    if (check_special_unique(start, &rep.fmt) < 0) return -1;
+    if (start < FP_F1) {
+        copy_fp_row(start, row);
+    } else if (!def->moves) {
+        return rep.fail("移動ベクトル不明");
+    }
+    if (apply_piece_def(row, start, def, &rep.fmt, promoted) < 0) {
+        reset_fairy_row(row);
+        return -1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int define_fairy_piece(const char* item, const char* item_typed, int n) {
@@ -1233,31 +1265,13 @@ int define_fairy_piece(const char* item, const char* item_typed, int n) {
     Reporter rep(head, item_typed ? item_typed : item, len);
     int code = PC_F1 + n - 1, row = FP_F1 + n - 1;
     if (is_defined(code)) return rep.fail("既指定");
-    const char* eq_item = static_cast<const char*>(memchr(item, '=', len));
-    if (!eq_item) return rep.fail("定義文字列なし");
     PIECE_DEF def;
-    clear_piece_def(&def);
-    snprintf(def.caller_token, sizeof def.caller_token, "F%d", n);
-    char body[DEF_TEXT_MAX + 1];
-    int body_len = len - static_cast<int>(eq_item - item) - 1;
-    memcpy(body, eq_item + 1, body_len);
-    body[body_len] = 0;
-    if (parse_piece_def(body, rep.text + (eq_item - item) + 1, &def, &rep.fmt) < 0) return -1;
+    if (read_definition(item, len, rep, &def, 'F', n) < 0) return -1;
     bool was_neutral = strchr(def.attr_text, 'N') != nullptr;
     int start = find_fp_row(&def);
     // A user row binds only its own code.
     if (start >= FP_COUNT || start >= FP_P1 || (start >= FP_F1 && start != row)) return rep.fail("駒字不備");
-    if (recheck_neutral_parts(&def, was_neutral, &rep.fmt) < 0) return -1;
-    if (check_special_unique(start, &rep.fmt) < 0) return -1;
-    if (start < FP_F1) {
-        copy_fp_row(start, row);
-    } else if (!def.moves) {
-        return rep.fail("移動ベクトル不明");
-    }
-    if (apply_piece_def(row, start, &def, &rep.fmt, false) < 0) {
-        reset_fairy_row(row);
-        return -1;
-    }
+    if (fill_fairy_row(row, start, &def, was_neutral, rep, false) < 0) return -1;
     if (bind_fairy_piece(row, code, &rep.fmt) < 0) {
         undefine_fairy_piece(n);
         undefine_promoted_fairy(n);
@@ -1280,31 +1294,13 @@ int define_promoted_fairy(const char* item, const char* item_typed, int n) {
     if (!is_defined(fcode) || !(PIECE(fcode).attr & (B_PA_PROMOTABLE | B_PA_PROMO_PENDING)))
         return rep.fail("生駒未定義");
     if (is_defined(code)) return rep.fail("既指定");
-    const char* eq_item = static_cast<const char*>(memchr(item, '=', len));
-    if (!eq_item) return rep.fail("定義文字列なし");
     PIECE_DEF def;
-    clear_piece_def(&def);
-    snprintf(def.caller_token, sizeof def.caller_token, "P%d", n);
-    char body[DEF_TEXT_MAX + 1];
-    int body_len = len - static_cast<int>(eq_item - item) - 1;
-    memcpy(body, eq_item + 1, body_len);
-    body[body_len] = 0;
-    if (parse_piece_def(body, rep.text + (eq_item - item) + 1, &def, &rep.fmt) < 0) return -1;
+    if (read_definition(item, len, rep, &def, 'P', n) < 0) return -1;
     bool was_neutral = strchr(def.attr_text, 'N') != nullptr;
     int start = find_fp_row(&def);
     if (start >= FP_COUNT || (start >= FP_F1 && start <= FP_F9) || (start >= FP_P1 && start != row))
         return rep.fail("駒字不備");
-    if (recheck_neutral_parts(&def, was_neutral, &rep.fmt) < 0) return -1;
-    if (check_special_unique(start, &rep.fmt) < 0) return -1;
-    if (start < FP_F1) {
-        copy_fp_row(start, row);
-    } else if (!def.moves) {
-        return rep.fail("移動ベクトル不明");
-    }
-    if (apply_piece_def(row, start, &def, &rep.fmt, true) < 0) {
-        reset_fairy_row(row);
-        return -1;
-    }
+    if (fill_fairy_row(row, start, &def, was_neutral, rep, true) < 0) return -1;
     fp_info[row].attr |= B_PA_PROMOTED;
     if (bind_fairy_piece(row, code, &rep.fmt) < 0) {
         undefine_promoted_fairy(n);

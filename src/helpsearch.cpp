@@ -33,17 +33,12 @@ namespace {
 
 using Walker = int (*)(NODE*);
 
-inline PHASE* position_of(const NODE* n) { return phase_at(n->phase); }
-inline bool limit_reached() { return solution_count >= solution_limit; }
-
 // Moves the mover still has after a move that reaches ply d.
 inline int moves_left(int d) { return (move_limit - d) / 2; }
 
 inline uint32_t attr_of(int pc) { return pc >= 0 && pc < PC_COUNT ? piece_attr(pc) : 0; }
 inline bool is_restricted_drop(const MOVE& m) { return m.from == NOP && (attr_of(m.pc) & B_PA_NO_DROP_MATE); }
-inline bool drop_mate_rule() { return (scond_flags & (SC_DROP_MATE | SC_SIMPLE_DROP_MATE)) != 0; }
 inline bool free_checks() { return (scond_flags & (SC_NON_CHECK | SC_CHECK_OPTIONAL)) != 0; }
-inline bool capture_filters() { return (scond_flags & (SC_GREEDY | SC_ABSTINENT)) || (fcond_flags & FC_MAXI_MINI); }
 
 inline bool is_dropmate_kind(int pc) {
     return pc != 0xff && (pc == dropmate_kinds[0] || pc == dropmate_kinds[1]);
@@ -81,10 +76,6 @@ inline bool keeps_ply_lists() {
 // The per-ply analysis lists of these conditions must be those of the current line.
 inline void reanalyze(PHASE* php) {
     if (keeps_ply_lists()) dispatch.op_analyze_position(php);
-}
-
-inline void count_visit() {
-    if (++phase_count >= progress_next) tick_progress();
 }
 
 // Count, trace and re-analysis at the entry of a walker; true when the node ends
@@ -208,29 +199,6 @@ inline bool root_out_of_reach(const PHASE* x) {
     return (stip_flags & STIP_HELPREP_FAMILY) && !(fcond_flags & FC_CIRCE_FAMILY) && is_root_unreachable(x);
 }
 
-inline bool keys_equal_root(const PHASE* php) {
-    const PHASE* root = phase_stack[0];
-    return php->board_key == root->board_key && php->hand_key == root->hand_key;
-}
-
-// The root position again: the board and the attacker's hand of codes 1 to 21.
-bool board_equals_root(const PHASE* php) {
-    const PHASE* root = phase_stack[0];
-    if (std::memcmp(php->board, root->board, BOARD_SIZE) != 0) return false;
-    for (int pc = 1; pc <= 21; ++pc)
-        if (php->hi_hand[pc] != root->hi_hand[pc]) return false;
-    return true;
-}
-
-// DSQC: too many squares changed for the moves left; the node ends.
-bool dsqc_cuts(const PHASE* php, int ply) {
-    if (!(hint_flags & HINT_DSQC)) return false;
-    const int left = move_limit - ply;
-    if (left > dsqc_td || count_changed_squares(php) <= dsqc_margin + left) return false;
-    ++dsqc_fail_count;
-    return true;
-}
-
 // The hint windows: 0 applies the hint at every ply.
 inline bool in_window(uint16_t window, int d) { return window == 0 || d >= move_limit - window; }
 
@@ -238,25 +206,6 @@ inline bool in_window(uint16_t window, int d) { return window == 0 || d >= move_
 int hi_pieces_of(PHASE* php) {
     dispatch.op_analyze_position(php);
     return count_hi_pieces();
-}
-
-// A child that is to be left out of the walk; false when it is skipped.
-bool follow_saved_line(NODE* c, PHASE* cp) {
-    if (resume_requested != 0xff) return true;
-    const int d = cp->depth;
-    const MOVE& s = last_line_moves[d];
-    const MOVE& m = cp->move;
-    if (m.pc != s.pc || m.eff_pc != s.eff_pc || m.from != s.from || m.to != s.to || m.reloc != s.reloc ||
-        m.via != s.via || m.via_reloc != s.via_reloc || ((m.flag ^ s.flag) & MV_PROMOTE))
-        return false;
-    cp->move.flag = s.flag;
-    c->move.flag = s.flag;
-    --phase_count;
-    if (last_line_moves[d + 1].pc == 0xff) {
-        --phase_count;
-        resume_requested = 0;
-    }
-    return true;
 }
 
 inline bool outside_given_moves(const PHASE* cp) {
@@ -284,66 +233,23 @@ inline bool stip_is(uint32_t goal) {
     return stip_flags == goal || stip_flags == (goal | STIP_FHR) || stip_flags == (goal | STIP_HR);
 }
 
-bool defender_mated(PHASE* php) {
-    return (php->chk & CHK_YO_CHECKED) && dispatch.op_is_yo_mated(php) && test_goal(php) == 1;
+// Side S is mated (stalemated) in php and the goal test agrees.
+template <Side S>
+bool mated(PHASE* php) {
+    if (!(php->chk & SideTraits<S>::checked_bit)) return false;
+    const int r = S == Side::Yo ? dispatch.op_is_yo_mated(php) : dispatch.op_is_hi_mated(php);
+    return r && test_goal(php) == 1;
 }
-bool defender_stalemated(PHASE* php) {
-    return !(php->chk & CHK_YO_CHECKED) && dispatch.op_is_yo_stalemated(php) && test_goal(php) == 1;
-}
-bool attacker_mated(PHASE* php) {
-    return (php->chk & CHK_HI_CHECKED) && dispatch.op_is_hi_mated(php) && test_goal(php) == 1;
-}
-bool attacker_stalemated(PHASE* php) {
-    return !(php->chk & CHK_HI_CHECKED) && dispatch.op_is_hi_stalemated(php) && test_goal(php) == 1;
-}
-
-// walk_yo_help at ply N: the attacker has made the last move.
-int help_terminal(PHASE* php) {
-    const uint32_t s = stip_flags;
-    if (stip_is(STIP_HELPMATE) || s == (STIP_HELPMATE | STIP_YSHR) || s == STIP_SH || s == STIP_SER) {
-        if (php->chk & CHK_YO_CHECKED) {
-            if (!defender_mated(php)) return 0;
-            report_goal(php);
-            return 1;
-        }
-        return (fcond_flags & FC_REPUBLICAN) ? test_republican_yo_goal(php) : 0;
-    }
-    if (stip_is(STIP_HELPSTALE) || s == (STIP_HELPSTALE | STIP_YSHR) || s == STIP_SH_STALE || s == STIP_SER_STALE) {
-        if (php->chk & CHK_YO_CHECKED) return 0;
-        if (fcond_flags & FC_REPUBLICAN) return test_republican_yo_goal(php);
-        if (!defender_stalemated(php)) return 0;
-        report_goal(php);
-        return 1;
-    }
-    if (s == STIP_HELPREP_YO && board_equals_root(php)) report_goal(php);
-    return 0;
-}
-
-// walk_hi_helpself at ply N: the defender has made the last move.
-int helpself_terminal(PHASE* php) {
-    const uint32_t s = stip_flags;
-    if (stip_is(STIP_HELPSELFMATE) || s == STIP_SS || s == STIP_SHS) {
-        if (php->chk & CHK_HI_CHECKED) {
-            if (!attacker_mated(php)) return 0;
-            report_goal(php);
-            return 1;
-        }
-        return (fcond_flags & FC_REPUBLICAN) ? test_republican_hi_goal(php) : 0;
-    }
-    if (stip_is(STIP_HELPSELFSTALE) || s == STIP_SS_STALE || s == STIP_SHS_STALE) {
-        if (php->chk & CHK_HI_CHECKED) return 0;
-        if (fcond_flags & FC_REPUBLICAN) return test_republican_hi_goal(php);
-        if (!attacker_stalemated(php)) return 0;
-        report_goal(php);
-        return 1;
-    }
-    if (s == STIP_HELPREP && board_equals_root(php)) report_goal(php);
-    return 0;
+template <Side S>
+bool stalemated(PHASE* php) {
+    if (php->chk & SideTraits<S>::checked_bit) return false;
+    const int r = S == Side::Yo ? dispatch.op_is_yo_stalemated(php) : dispatch.op_is_hi_stalemated(php);
+    return r && test_goal(php) == 1;
 }
 
 // The defender to move has no move left before ply N.
 int help_no_move(PHASE* php) {
-    if (!(stip_flags & STIP_HELPMATE) || !defender_mated(php)) return 0;
+    if (!(stip_flags & STIP_HELPMATE) || !mated<Side::Yo>(php)) return 0;
     report_goal(php);
     return 1;
 }
@@ -351,8 +257,8 @@ int help_no_move(PHASE* php) {
 // The attacker to move has no move left before ply N.
 int helpself_no_move(PHASE* php) {
     bool goal = false;
-    if (stip_is(STIP_HELPSELFSTALE)) goal = attacker_stalemated(php);
-    else if (stip_is(STIP_HELPSELFMATE)) goal = attacker_mated(php);
+    if (stip_is(STIP_HELPSELFSTALE)) goal = stalemated<Side::Hi>(php);
+    else if (stip_is(STIP_HELPSELFMATE)) goal = mated<Side::Hi>(php);
     if (!goal) return 0;
     report_goal(php);
     return 1;
@@ -405,24 +311,78 @@ int scan_republican_children(NODE* ndp) {
     return found;
 }
 
+// The last move made, side S to move: mated or stalemated as the goal (mate,
+// stale) asks, placed royals of Republican included; or, under the repetition
+// stipulation rep, the root position again.
+template <Side S>
+int terminal_goal(PHASE* php, bool mate, bool stale, uint32_t rep) {
+    const bool in_check = (php->chk & SideTraits<S>::checked_bit) != 0;
+    if (mate) {
+        if (in_check) {
+            if (!mated<S>(php)) return 0;
+            report_goal(php);
+            return 1;
+        }
+        return (fcond_flags & FC_REPUBLICAN) ? test_republican_goal<S>(php) : 0;
+    }
+    if (stale) {
+        if (in_check) return 0;
+        if (fcond_flags & FC_REPUBLICAN) return test_republican_goal<S>(php);
+        if (!stalemated<S>(php)) return 0;
+        report_goal(php);
+        return 1;
+    }
+    if (stip_flags == rep && board_equals_root(php)) report_goal(php);
+    return 0;
+}
+
+// walk_yo_help at ply N: the attacker has made the last move.
+int help_terminal(PHASE* php) {
+    const uint32_t s = stip_flags;
+    const bool mate = stip_is(STIP_HELPMATE) || s == (STIP_HELPMATE | STIP_YSHR) || s == STIP_SH || s == STIP_SER;
+    const bool stale =
+        stip_is(STIP_HELPSTALE) || s == (STIP_HELPSTALE | STIP_YSHR) || s == STIP_SH_STALE || s == STIP_SER_STALE;
+    return terminal_goal<Side::Yo>(php, mate, stale, STIP_HELPREP_YO);
+}
+
+// walk_hi_helpself at ply N: the defender has made the last move.
+int helpself_terminal(PHASE* php) {
+    const uint32_t s = stip_flags;
+    const bool mate = stip_is(STIP_HELPSELFMATE) || s == STIP_SS || s == STIP_SHS;
+    const bool stale = stip_is(STIP_HELPSELFSTALE) || s == STIP_SS_STALE || s == STIP_SHS_STALE;
+    return terminal_goal<Side::Hi>(php, mate, stale, STIP_HELPREP);
+}
+
+// Side S stalemated under the stipulation stale, mated under mate; 1 when the
+// goal is reached (and reported unless help-self), 0.
+template <Side S>
+int test_last_goal(PHASE* x, uint32_t stale, uint32_t mate) {
+    reanalyze(x);
+    bool goal = false;
+    if (stip_flags == stale) goal = stalemated<S>(x);
+    else if (stip_flags == mate) goal = mated<S>(x);
+    if (!goal) return 0;
+    report_goal(x);
+    return 1;
+}
+
 // ---- node steps shared by the help walkers ----
 
-// Early goals of walk_hi_help: a child that already mates or stalemates.
-bool hi_early_goals(NODE* ndp) {
-    if (fcond_flags & FC_REPUBLICAN) return scan_republican_yo_children(ndp) == 1;
-    const bool free = free_checks();
-    if (!free && !(stip_flags & STIP_HELPSTALE)) return false;
+// Each child of ndp that already mates side S (in check, when mate) or
+// stalemates it (not in check, when stale) is reported; true when one was.
+template <Side S>
+bool report_early_goals(NODE* ndp, bool mate, bool stale) {
     bool found = false;
     for (NODE* c = node_at(ndp->next); c && !limit_reached(); c = node_at(c->sibling)) {
         PHASE* cp = position_of(c);
-        const bool check = (cp->chk & CHK_YO_CHECKED) != 0;
+        const bool check = (cp->chk & SideTraits<S>::checked_bit) != 0;
         int r = 0;
-        if (check && free && (stip_flags & STIP_HELPMATE)) {
+        if (check && mate) {
             put_on_line(cp);
-            r = dispatch.op_is_yo_mated(cp);
-        } else if (!check && (stip_flags & STIP_HELPSTALE)) {
+            r = S == Side::Yo ? dispatch.op_is_yo_mated(cp) : dispatch.op_is_hi_mated(cp);
+        } else if (!check && stale) {
             put_on_line(cp);
-            r = dispatch.op_is_yo_stalemated(cp);
+            r = S == Side::Yo ? dispatch.op_is_yo_stalemated(cp) : dispatch.op_is_hi_stalemated(cp);
         }
         if (r > 0 && test_goal(cp) == 1) {
             report_goal(cp);
@@ -432,6 +392,14 @@ bool hi_early_goals(NODE* ndp) {
     return found;
 }
 
+// Early goals of walk_hi_help: a child that already mates or stalemates.
+bool hi_early_goals(NODE* ndp) {
+    if (fcond_flags & FC_REPUBLICAN) return scan_republican_yo_children(ndp) == 1;
+    const bool free = free_checks();
+    if (!free && !(stip_flags & STIP_HELPSTALE)) return false;
+    return report_early_goals<Side::Yo>(ndp, free && (stip_flags & STIP_HELPMATE), stip_flags & STIP_HELPSTALE);
+}
+
 // Early goals of walk_yo_helpself: a child that already mates or stalemates the attacker.
 bool yo_early_goals(NODE* ndp) {
     if (fcond_flags & FC_REPUBLICAN) {
@@ -439,24 +407,7 @@ bool yo_early_goals(NODE* ndp) {
         return scan_republican_hi_children(ndp) == 1;
     }
     if (!free_checks()) return false;
-    bool found = false;
-    for (NODE* c = node_at(ndp->next); c && !limit_reached(); c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
-        const bool check = (cp->chk & CHK_HI_CHECKED) != 0;
-        int r = 0;
-        if (check && (stip_flags & STIP_HELPSELFMATE)) {
-            put_on_line(cp);
-            r = dispatch.op_is_hi_mated(cp);
-        } else if (!check && (stip_flags & STIP_HELPSELFSTALE)) {
-            put_on_line(cp);
-            r = dispatch.op_is_hi_stalemated(cp);
-        }
-        if (r > 0 && test_goal(cp) == 1) {
-            report_goal(cp);
-            found = true;
-        }
-    }
-    return found;
+    return report_early_goals<Side::Hi>(ndp, stip_flags & STIP_HELPSELFMATE, stip_flags & STIP_HELPSELFSTALE);
 }
 
 // ヘルプセルフ in walk_hi_help: the goal counts only when every attacker move
@@ -498,6 +449,59 @@ void yo_helpself_step(NODE* ndp) {
     fcond_flags |= FC_HELPSELF;
 }
 
+// The children of a helpmate walker (moves of S) that its child filter rejects
+// leave; so do those that 煙 (the opponent's pieces over smoke_limit) or the
+// hint hand_hint (more pieces in S's hand than moves left, counted in cuts) drop.
+template <Side S, int (*filter)(PHASE*, PHASE*)>
+void prune_help_children(NODE* ndp, PHASE* php, int smoke_limit, uint32_t hand_hint, uint64_t& cuts) {
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        PHASE* cp = position_of(c);
+        if (filter(php, cp) != 0) {
+            remove_child(c, ndp, php);
+        } else if (smoke_drops(cp, SideTraits<S>::enemy_bit, smoke_limit)) {
+            drop_entered_child<S>(c, ndp, php);
+        } else if ((hint_flags & hand_hint) && hand_total(SideTraits<S>::hand(cp)) > moves_left(cp->depth)) {
+            ++cuts;
+            drop_entered_child<S>(c, ndp, php);
+        }
+        c = following;
+    }
+}
+
+// The root position again under the repetition stipulation rep is a goal, and
+// the DSQC hint may cut: either ends the node before it generates.
+bool ends_before_moves(PHASE* php, int ply, uint32_t rep) {
+    if (ply >= 1 && (stip_flags & rep) && keys_equal_root(php)) {
+        report_goal(php);
+        return true;
+    }
+    return dsqc_cuts(php, ply);
+}
+
+// Walks with next each child (moves of S) that the saved line, 非王手 and the
+// given moves leave. skip_solved: children marked solved are passed over;
+// checks_before_end: before the last move only checks are walked. 0 when the
+// walk of a child returned 0, else 1.
+template <Side S, Walker next>
+int walk_children(NODE* ndp, bool skip_solved, bool checks_before_end = false) {
+    const int n = move_limit;
+    int m = 1;
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        const bool check = (cp->chk & SideTraits<S>::enemy_checked_bit) != 0;
+        const bool before_end = c->depth < n;
+        put_on_line(cp);
+        if (!follow_saved_line(c, cp)) continue;
+        if (checks_before_end && !check && before_end) continue;
+        if ((scond_flags & SC_NON_CHECK) && check && before_end) continue;
+        if (skip_solved && (cp->move.flag & MV_SOLVED)) continue;
+        if (outside_given_moves(cp)) continue;
+        if (next(c) == 0) m = 0;
+    }
+    return m;
+}
+
 int solve_root(NODE* root, Walker walker, Walker sweep) {
     run_phase = 2;
     root->phase = phase_index(phase_stack[0]);
@@ -534,6 +538,48 @@ void generate_yo_checking_moves(NODE* ndp, PHASE* php) {
     dispatch.op_add_yo_drop = saved_drop;
 }
 
+bool keys_equal_root(const PHASE* php) {
+    const PHASE* root = phase_stack[0];
+    return php->board_key == root->board_key && php->hand_key == root->hand_key;
+}
+
+bool board_equals_root(const PHASE* php) {
+    const PHASE* root = phase_stack[0];
+    if (std::memcmp(php->board, root->board, BOARD_SIZE) != 0) return false;
+    for (int pc = 1; pc <= 21; ++pc)
+        if (php->hi_hand[pc] != root->hi_hand[pc]) return false;
+    return true;
+}
+
+bool dsqc_cuts(const PHASE* php, int ply) {
+    if (!(hint_flags & HINT_DSQC)) return false;
+    const int left = move_limit - ply;
+    if (left > dsqc_td || count_changed_squares(php) <= dsqc_margin + left) return false;
+    ++dsqc_fail_count;
+    return true;
+}
+
+bool follow_saved_line(NODE* c, PHASE* cp) {
+    if (resume_requested != 0xff) return true;
+    const int d = cp->depth;
+    const MOVE& s = last_line_moves[d];
+    const MOVE& m = cp->move;
+    if (m.pc != s.pc || m.eff_pc != s.eff_pc || m.from != s.from || m.to != s.to || m.reloc != s.reloc ||
+        m.via != s.via || m.via_reloc != s.via_reloc || ((m.flag ^ s.flag) & MV_PROMOTE))
+        return false;
+    cp->move.flag = s.flag;
+    c->move.flag = s.flag;
+    --phase_count;
+    if (last_line_moves[d + 1].pc == 0xff) {
+        --phase_count;
+        resume_requested = 0;
+    }
+    return true;
+}
+
+void free_hi_walked_children(NODE* ndp, PHASE* php) { free_walked_children<Side::Hi>(ndp, php); }
+void free_yo_walked_children(NODE* ndp, PHASE* php) { free_walked_children<Side::Yo>(ndp, php); }
+
 // ---- roots ----
 
 int solve_hi_help(NODE* root) { return solve_root(root, walk_hi_help, sweep_hi_help); }
@@ -566,34 +612,10 @@ int walk_hi_help(NODE* ndp) {
     take_children<Side::Hi>(ndp, php);
     filter_hi_conditions(ndp, php);
 
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        PHASE* cp = position_of(c);
-        if (filter_hi_help_child(php, cp) != 0) {
-            remove_child(c, ndp, php);
-        } else if (smoke_drops(cp, BB_YO, 1)) {
-            drop_entered_child<Side::Hi>(c, ndp, php);
-        } else if ((hint_flags & HINT_HHPC) && hand_total(cp->hi_hand) > moves_left(cp->depth)) {
-            ++hhpc_fail_count;
-            drop_entered_child<Side::Hi>(c, ndp, php);
-        }
-        c = following;
-    }
+    prune_help_children<Side::Hi, filter_hi_help_child>(ndp, php, 1, HINT_HHPC, hhpc_fail_count);
 
     const bool early = ply < n - 1 && hi_early_goals(ndp);
-    int m = 1;
-    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
-        const int d = c->depth;
-        const bool check = (cp->chk & CHK_YO_CHECKED) != 0;
-        put_on_line(cp);
-        if (!follow_saved_line(c, cp)) continue;
-        if ((stip_flags & STIP_HELPSTALE) && !check && !free_checks() && d < n) continue;
-        if ((scond_flags & SC_NON_CHECK) && check && d < n) continue;
-        if (cp->move.flag & MV_SOLVED) continue;
-        if (outside_given_moves(cp)) continue;
-        if (walk_yo_help(c) == 0) m = 0;
-    }
+    const int m = walk_children<Side::Hi, walk_yo_help>(ndp, true, (stip_flags & STIP_HELPSTALE) && !free_checks());
 
     if ((fcond_flags & FC_HELPSELF) && (m == 1 || early)) hi_helpself_step(ndp, php);
     free_walked_children<Side::Hi>(ndp, php);
@@ -608,37 +630,14 @@ int walk_yo_help(NODE* ndp) {
     if (enter_node(php, ply, true, false)) return 0;
     if (ply == n) return help_terminal(php);
 
-    if (ply >= 1 && (stip_flags & STIP_HELPREP_YO) && keys_equal_root(php)) {
-        report_goal(php);
-        return 0;
-    }
-    if (dsqc_cuts(php, ply)) return 0;
+    if (ends_before_moves(php, ply, STIP_HELPREP_YO)) return 0;
     generate_yo(ndp, php);
     take_children<Side::Yo>(ndp, php);
     filter_yo_conditions(ndp, php);
 
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        PHASE* cp = position_of(c);
-        if (filter_yo_help_child(php, cp) != 0) {
-            remove_child(c, ndp, php);
-        } else if (smoke_drops(cp, BB_HI, 2)) {
-            drop_entered_child<Side::Yo>(c, ndp, php);
-        } else if ((hint_flags & HINT_YHPC) && hand_total(cp->yo_hand) > moves_left(cp->depth)) {
-            ++yhpc_cut_count;
-            drop_entered_child<Side::Yo>(c, ndp, php);
-        }
-        c = following;
-    }
+    prune_help_children<Side::Yo, filter_yo_help_child>(ndp, php, 2, HINT_YHPC, yhpc_cut_count);
 
-    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
-        put_on_line(cp);
-        if (!follow_saved_line(c, cp)) continue;
-        if ((scond_flags & SC_NON_CHECK) && (cp->chk & CHK_HI_CHECKED) && c->depth < n) continue;
-        if (outside_given_moves(cp)) continue;
-        walk_hi_help(c);
-    }
+    walk_children<Side::Yo, walk_hi_help>(ndp, false);
 
     if (php->child_count == 0) return help_no_move(php);
     free_walked_children<Side::Yo>(ndp, php);
@@ -653,11 +652,7 @@ int walk_hi_helpself(NODE* ndp) {
     if (enter_node(php, ply, true, false)) return 0;
     if (ply == n) return helpself_terminal(php);
 
-    if (ply >= 1 && (stip_flags & STIP_HELPREP) && keys_equal_root(php)) {
-        report_goal(php);
-        return 0;
-    }
-    if (dsqc_cuts(php, ply)) return 0;
+    if (ends_before_moves(php, ply, STIP_HELPREP)) return 0;
     if (php->yo_ou_pos == NOP && !free_checks()) return 0;
     generate_hi(ndp, php, free_checks());
     take_children<Side::Hi>(ndp, php);
@@ -681,14 +676,7 @@ int walk_hi_helpself(NODE* ndp) {
         c = following;
     }
 
-    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
-        put_on_line(cp);
-        if (!follow_saved_line(c, cp)) continue;
-        if ((scond_flags & SC_NON_CHECK) && (cp->chk & CHK_YO_CHECKED) && c->depth < n) continue;
-        if (outside_given_moves(cp)) continue;
-        walk_yo_helpself(c);
-    }
+    walk_children<Side::Hi, walk_yo_helpself>(ndp, false);
 
     if (php->child_count == 0) return helpself_no_move(php);
     free_walked_children<Side::Hi>(ndp, php);
@@ -750,16 +738,7 @@ int walk_yo_helpself(NODE* ndp) {
     }
 
     const bool early = ply < n - 1 && yo_early_goals(ndp);
-    int m = 1;
-    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
-        put_on_line(cp);
-        if (!follow_saved_line(c, cp)) continue;
-        if ((scond_flags & SC_NON_CHECK) && (cp->chk & CHK_HI_CHECKED) && c->depth < n) continue;
-        if (cp->move.flag & MV_SOLVED) continue;
-        if (outside_given_moves(cp)) continue;
-        if (walk_hi_helpself(c) == 0) m = 0;
-    }
+    const int m = walk_children<Side::Yo, walk_hi_helpself>(ndp, true);
 
     if ((fcond_flags & FC_HELPSELF) && (m == 1 || early)) yo_helpself_step(ndp);
     free_walked_children<Side::Yo>(ndp, php);
@@ -939,6 +918,20 @@ int walk_yo_series(NODE* ndp) {
 
 // ---- child filters ----
 
+namespace {
+
+// Under SC_DROP_MATE a move that mates side S is refused, but for the drops
+// that the rule restricts.
+template <Side S>
+bool mates_against_drop_rule(PHASE* x) {
+    if (!(scond_flags & SC_DROP_MATE) || !(x->chk & SideTraits<S>::checked_bit) || is_restricted_drop(x->move))
+        return false;
+    put_on_line(x);
+    return (S == Side::Yo ? dispatch.op_is_yo_mated(x) : dispatch.op_is_hi_mated(x)) != 0;
+}
+
+}  // namespace
+
 int filter_hi_help_child(PHASE* parent, PHASE* x) {
     (void)parent;
     const int d = x->depth, n = move_limit;
@@ -946,10 +939,7 @@ int filter_hi_help_child(PHASE* parent, PHASE* x) {
     if (d == n - 2 && drop_mate_rule() && !holds_dropmate_kind(x->hi_hand) &&
         !(x->move.from == NOP && is_dropmate_kind(x->move.pc)))
         return -1;
-    if ((scond_flags & SC_DROP_MATE) && (x->chk & CHK_YO_CHECKED) && !is_restricted_drop(x->move)) {
-        put_on_line(x);
-        if (dispatch.op_is_yo_mated(x)) return -1;
-    }
+    if (mates_against_drop_rule<Side::Yo>(x)) return -1;
     if ((scond_flags & SC_NO_LEFTOVER) && hand_total(x->hi_hand) > moves_left(d)) return -1;
     if (root_out_of_reach(x)) return -1;
     if ((search_opts & (SO_MHE_STORE | SO_YAS)) && !(search_opts & SO_HAS) && d <= n && find_hi_position(x) == 1 &&
@@ -961,10 +951,7 @@ int filter_hi_help_child(PHASE* parent, PHASE* x) {
 int filter_yo_help_child(PHASE* parent, PHASE* x) {
     (void)parent;
     const int d = x->depth;
-    if ((scond_flags & SC_DROP_MATE) && (x->chk & CHK_HI_CHECKED) && !is_restricted_drop(x->move)) {
-        put_on_line(x);
-        if (dispatch.op_is_hi_mated(x)) return -1;
-    }
+    if (mates_against_drop_rule<Side::Hi>(x)) return -1;
     if (root_out_of_reach(x)) return -1;
     if (d < move_limit && (search_opts & SO_MYE_STORE) && find_yo_position(x) == 1 && !(scond_flags & SC_EXACT))
         return -1;
@@ -974,10 +961,7 @@ int filter_yo_help_child(PHASE* parent, PHASE* x) {
 int filter_hi_helpself_child(PHASE* parent, PHASE* x) {
     (void)parent;
     const int d = x->depth, n = move_limit;
-    if ((scond_flags & SC_DROP_MATE) && (x->chk & CHK_YO_CHECKED) && !is_restricted_drop(x->move)) {
-        put_on_line(x);
-        if (dispatch.op_is_yo_mated(x)) return -1;
-    }
+    if (mates_against_drop_rule<Side::Yo>(x)) return -1;
     if ((scond_flags & SC_NO_LEFTOVER) && hand_total(x->hi_hand) > moves_left(d)) return -1;
     if (root_out_of_reach(x)) return -1;
     if ((hint_flags & HINT_HRPA) && (d == n - 3 || d == n - 5) && hi_royal_unreachable(x)) return -1;
@@ -995,10 +979,7 @@ int filter_yo_helpself_child(PHASE* parent, PHASE* x) {
         }
         return -1;
     }
-    if ((scond_flags & SC_DROP_MATE) && (x->chk & CHK_HI_CHECKED) && !is_restricted_drop(x->move)) {
-        put_on_line(x);
-        if (dispatch.op_is_hi_mated(x)) return -1;
-    }
+    if (mates_against_drop_rule<Side::Hi>(x)) return -1;
     if (root_out_of_reach(x)) return -1;
     if ((search_opts & (SO_MYE_STORE | SO_HAS)) && !(search_opts & SO_YAS) && d <= n && find_yo_position(x) == 1 &&
         !(scond_flags & SC_EXACT))
@@ -1031,33 +1012,16 @@ void filter_yo_mini(NODE* ndp, PHASE* php) { prune_yo_mini(ndp, php); }
 
 // ---- goal tests ----
 
-int test_help_goal(PHASE* x) {
-    reanalyze(x);
-    bool goal = false;
-    if (stip_flags == STIP_HELPSTALE) goal = defender_stalemated(x);
-    else if (stip_flags == STIP_HELPMATE) goal = defender_mated(x);
-    if (!goal) return 0;
-    report_goal(x);
-    return 1;
-}
-
-int test_helpself_goal(PHASE* x) {
-    reanalyze(x);
-    bool goal = false;
-    if (stip_flags == STIP_HELPSELFSTALE) goal = attacker_stalemated(x);
-    else if (stip_flags == STIP_HELPSELFMATE) goal = attacker_mated(x);
-    if (!goal) return 0;
-    report_goal(x);
-    return 1;
-}
+int test_help_goal(PHASE* x) { return test_last_goal<Side::Yo>(x, STIP_HELPSTALE, STIP_HELPMATE); }
+int test_helpself_goal(PHASE* x) { return test_last_goal<Side::Hi>(x, STIP_HELPSELFSTALE, STIP_HELPSELFMATE); }
 
 int test_series_self_goal(PHASE* x) {
     count_visit();
     if (trace_level >= 1) print_trace_line(x);
     reanalyze(x);
     bool goal = false;
-    if (stip_flags == STIP_SHS_STALE || stip_flags == STIP_SS_STALE) goal = attacker_stalemated(x);
-    else if (stip_flags == STIP_SHS || stip_flags == STIP_SS) goal = attacker_mated(x);
+    if (stip_flags == STIP_SHS_STALE || stip_flags == STIP_SS_STALE) goal = stalemated<Side::Hi>(x);
+    else if (stip_flags == STIP_SHS || stip_flags == STIP_SS) goal = mated<Side::Hi>(x);
     return goal ? 0 : -1;
 }
 

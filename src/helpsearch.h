@@ -2,7 +2,18 @@
 // and series families: the roots, the walkers, their child filters and goal tests.
 #pragma once
 
+#include "sub2.h"
 #include "zorp.h"
+
+// Small tests of the exhaustive walkers, shared with the width-first search.
+inline PHASE* position_of(const NODE* n) { return phase_at(n->phase); }
+inline bool limit_reached() { return solution_count >= solution_limit; }
+inline bool drop_mate_rule() { return (scond_flags & (SC_DROP_MATE | SC_SIMPLE_DROP_MATE)) != 0; }
+inline bool capture_filters() { return (scond_flags & (SC_GREEDY | SC_ABSTINENT)) || (fcond_flags & FC_MAXI_MINI); }
+// A position visited: counted, and the progress shown when it is due.
+inline void count_visit() {
+    if (++phase_count >= progress_next) tick_progress();
+}
 
 // Roots chosen by the search driver; each returns 0, the solutions having been
 // reported on the way.
@@ -53,3 +64,17 @@ int hi_royal_unreachable(const PHASE* php);
 // them, or only checks), the defender's with the checking adders installed.
 void generate_hi_moves(NODE* ndp, PHASE* php, bool all);
 void generate_yo_checking_moves(NODE* ndp, PHASE* php);
+
+// Line and root tests shared with the width-first search and the retro drivers.
+// The root's keys, and the root's board with the attacker's hand of codes 1 to 21.
+bool keys_equal_root(const PHASE* php);
+bool board_equals_root(const PHASE* php);
+// DSQC: too many squares changed for the moves left from ply; the node ends.
+bool dsqc_cuts(const PHASE* php, int ply);
+// Replaying a saved line (resume): only the child that made the saved move of
+// its ply is walked, until the line's end; false when c is to be skipped.
+bool follow_saved_line(NODE* c, PHASE* cp);
+// Every child still linked below ndp is freed and leaves the in-sequence table
+// of its mover (the attacker, the defender).
+void free_hi_walked_children(NODE* ndp, PHASE* php);
+void free_yo_walked_children(NODE* ndp, PHASE* php);

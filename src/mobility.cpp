@@ -60,6 +60,24 @@ inline bool locust_capture(Trial<S>& trial, const uint8_t* ray, int j) {
            trial.legal(ray[j + 1], ray[j]);
 }
 
+// The squares of ray from j on: each empty one (Pits crossed) is tried, then
+// the first other one if it is an enemy (Locust: as a locust capture); 1 at
+// the first legal move.
+template <Side S, bool Locust = false>
+inline int ride_tries(Trial<S>& trial, const uint8_t* ray, int j) {
+    for (; ray[j] != END; ++j) {
+        uint8_t b = trial.php->board[ray[j]];
+        if (b == PC_PT) continue;
+        if (b == 0) {
+            if (trial.legal(ray[j])) return 1;
+            continue;
+        }
+        if constexpr (Locust) return locust_capture<S>(trial, ray, j) ? 1 : 0;
+        else return trial.enemy(ray[j]) && trial.legal(ray[j]) ? 1 : 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 template <Side S> int has_move_leap(PHASE* php, int sq, int kind) { return walk_trials<S, LeapWalk>(php, sq, kind); }
@@ -75,19 +93,8 @@ template <Side S> int has_move_equihop(PHASE* php, int sq, int kind) { return wa
 template <Side S>
 int has_move_ride(PHASE* php, int sq, int kind) {
     Trial<S> trial(php, sq);
-    for (uint8_t** r = rays_of<S>(kind, sq); *r; ++r) {
-        const uint8_t* ray = *r;
-        for (int j = 0; ray[j] != END; ++j) {
-            uint8_t b = php->board[ray[j]];
-            if (b == PC_PT) continue;
-            if (b == 0) {
-                if (trial.legal(ray[j])) return 1;
-                continue;
-            }
-            if (trial.enemy(ray[j]) && trial.legal(ray[j])) return 1;
-            break;
-        }
-    }
+    for (uint8_t** r = rays_of<S>(kind, sq); *r; ++r)
+        if (ride_tries<S>(trial, *r, 0)) return 1;
     return 0;
 }
 
@@ -95,19 +102,8 @@ int has_move_ride(PHASE* php, int sq, int kind) {
 template <Side S>
 int has_move_siren(PHASE* php, int sq, int kind) {
     Trial<S> trial(php, sq);
-    for (uint8_t** r = rays_of<S>(kind, sq); *r; ++r) {
-        const uint8_t* ray = *r;
-        for (int j = 0; ray[j] != END; ++j) {
-            uint8_t b = php->board[ray[j]];
-            if (b == PC_PT) continue;
-            if (b == 0) {
-                if (trial.legal(ray[j])) return 1;
-                continue;
-            }
-            if (locust_capture<S>(trial, ray, j)) return 1;
-            break;
-        }
-    }
+    for (uint8_t** r = rays_of<S>(kind, sq); *r; ++r)
+        if (ride_tries<S, true>(trial, *r, 0)) return 1;
     return 0;
 }
 
@@ -140,18 +136,9 @@ int has_move_lionhop(PHASE* php, int sq, int kind) {
     Trial<S> trial(php, sq);
     for (uint8_t** r = rays_of<S>(kind, sq); *r; ++r) {
         const uint8_t* ray = *r;
-        int j = next_hurdle(php, ray, 0);
+        const int j = next_hurdle(php, ray, 0);
         if (j < 0) continue;
-        while (ray[++j] != END) {
-            uint8_t b = php->board[ray[j]];
-            if (b == PC_PT) continue;
-            if (b == 0) {
-                if (trial.legal(ray[j])) return 1;
-                continue;
-            }
-            if (trial.enemy(ray[j]) && trial.legal(ray[j])) return 1;
-            break;
-        }
+        if (ride_tries<S>(trial, ray, j + 1)) return 1;
     }
     return 0;
 }

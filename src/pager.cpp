@@ -89,12 +89,7 @@ bool read_help_line(FILE* in, char* line) {
         }
         while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r')) buf[--n] = '\0';
         if (buf[0] == '#') continue;
-        if (n > HELP_LINE_MAX) {
-            n = HELP_LINE_MAX;
-            if (test_dbcs_at(buf, buf + n) == 2) --n;  // whole characters only
-            buf[n] = '\0';
-        }
-        std::memcpy(line, buf, n + 1);
+        copy_whole_chars(line, HELP_LINE_MAX + 1, buf, n);
         return true;
     }
 }

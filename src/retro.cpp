@@ -24,7 +24,6 @@ namespace {
 
 using Walker = int (*)(NODE*);
 
-inline PHASE* position_of(const NODE* n) { return phase_at(n->phase); }
 inline bool series_retro() { return (stip_flags & STIP_YSHR) != 0; }
 inline bool help_goal() { return (stip_flags & (STIP_HELPMATE | STIP_HELPSTALE)) != 0; }
 
@@ -57,26 +56,6 @@ void search_short(NODE* ndp, int m, bool series) {
     move_limit = target_moves;
     short_search_flag = 0;
     trace_level = saved_trace;
-}
-
-// The replay of a saved line: only the saved retraction of this ply is walked
-// until the line's end; false when the child is to be skipped.
-bool follow_saved_line(NODE* c, PHASE* cp) {
-    if (resume_requested != 0xff) return true;
-    const int d = cp->depth;
-    const MOVE& s = last_line_moves[d];
-    const MOVE& m = cp->move;
-    if (m.pc != s.pc || m.eff_pc != s.eff_pc || m.from != s.from || m.to != s.to || m.reloc != s.reloc ||
-        m.via != s.via || m.via_reloc != s.via_reloc || ((m.flag ^ s.flag) & MV_PROMOTE))
-        return false;
-    cp->move.flag = s.flag;
-    c->move.flag = s.flag;
-    --phase_count;
-    if (last_line_moves[d + 1].pc == 0xff) {
-        --phase_count;
-        resume_requested = 0;
-    }
-    return true;
 }
 
 template <Side S>
@@ -169,19 +148,8 @@ int walk_retro(NODE* ndp) {
         }
     }
 
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        if (PHASE* cp = position_of(c)) {
-            take_out_of_sequence<S>(cp);
-            free_phase(cp);
-        }
-        c->phase = 0;
-        c->next = c->sibling = 0;
-        free_node(c);
-        c = following;
-    }
-    ndp->next = 0;
-    php->child_count = 0;
+    if constexpr (hi) free_hi_walked_children(ndp, php);
+    else free_yo_walked_children(ndp, php);
     if (series) record_yo_escape(php);
     else record_hi_escape(php);
     return 0;

@@ -31,6 +31,15 @@ int test_dbcs_at(const char* text, const char* pos) {
     return is_dbcs_lead(static_cast<unsigned char>(*pos)) ? 1 : 0;
 }
 
+void copy_whole_chars(char* dest, size_t size, const char* src, size_t n) {
+    if (n > size - 1) {
+        n = size - 1;
+        if (test_dbcs_at(src, src + n) == 2) --n;
+    }
+    std::memcpy(dest, src, n);
+    dest[n] = '\0';
+}
+
 const char* skip_blanks(const char* p) {
     for (;;) {
         if (is_ascii_space(static_cast<unsigned char>(*p))) ++p;

@@ -10,6 +10,10 @@ constexpr bool is_dbcs_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) |
 // Kind of the byte at pos: 0 single-byte, 1 lead byte, 2 second byte of a double-byte character.
 int test_dbcs_at(const char* text, const char* pos);
 
+// Copies n bytes of src into dest, an area of size bytes, ended with a NUL; a
+// longer text is cut to size - 1 bytes without splitting a double-byte character.
+void copy_whole_chars(char* dest, size_t size, const char* src, size_t n);
+
 // First character that is neither ASCII white space nor the full-width space.
 const char* skip_blanks(const char* p);
 char* skip_blanks(char* p);

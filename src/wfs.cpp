@@ -10,8 +10,6 @@
 // dropped.
 #include "wfs.h"
 
-#include <cstring>
-
 #include "arrange.h"
 #include "dfpns.h"
 #include "dispatch.h"
@@ -40,16 +38,6 @@ struct Level {
     bool settled;  // a solution was printed at this level
     bool stopped;  // the solution limit was reached
 };
-
-inline bool limit_reached() { return solution_count >= solution_limit; }
-inline PHASE* position_of(const NODE* n) { return phase_at(n->phase); }
-
-inline void count_visit() {
-    if (++phase_count >= progress_next) tick_progress();
-}
-
-inline bool drop_mate_rule() { return (scond_flags & (SC_DROP_MATE | SC_SIMPLE_DROP_MATE)) != 0; }
-inline bool capture_filters() { return (scond_flags & (SC_GREEDY | SC_ABSTINENT)) || (fcond_flags & FC_MAXI_MINI); }
 
 // ---- level tables ----
 
@@ -281,27 +269,6 @@ void split_series(Level& lv, int probe_limit, int (*probe)(NODE*), int (*more)(N
 }
 
 // ---- tests ----
-
-bool keys_equal_root(const PHASE* php) {
-    const PHASE* root = phase_stack[0];
-    return php->board_key == root->board_key && php->hand_key == root->hand_key;
-}
-
-bool board_equals_root(const PHASE* php) {
-    const PHASE* root = phase_stack[0];
-    if (std::memcmp(php->board, root->board, BOARD_SIZE) != 0) return false;
-    for (int pc = 1; pc <= 21; ++pc)
-        if (php->hi_hand[pc] != root->hi_hand[pc]) return false;
-    return true;
-}
-
-bool dsqc_cuts(const PHASE* php, int ply) {
-    if (!(hint_flags & HINT_DSQC)) return false;
-    const int left = move_limit - ply;
-    if (left > dsqc_td || count_changed_squares(php) <= dsqc_margin + left) return false;
-    ++dsqc_fail_count;
-    return true;
-}
 
 // sweep_yo_help at ply N.
 Verdict help_goal(PHASE* php) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "reader_fixture.h"
+#include "test_files.h"
 #include "text.h"
 
 namespace {
@@ -206,8 +207,7 @@ TEST(ReadProblem, Titles) {
 }
 
 TEST(ReadProblem, OptionLines) {
-    char dir_template[] = "/tmp/zorp_reader_XXXXXX";
-    const std::string dir = mkdtemp(dir_template);
+    const std::string dir = temp_dir("reader");
     const std::string out_name = dir + "/Out File.zro";
     const struct {
         std::string lines;
@@ -273,7 +273,7 @@ TEST(ReadProblem, DeferredMovesLinesAndStreamPosition) {
 }
 
 TEST(ReadProblem, UnfinishedTextEndsQuietlyInBatchMode) {
-    ChildResult r = run_in_child([] {
+    ChildResult r = run_in_child_stderr([] {
         reset_problem_state();
         batch_mode = 0xff;
         FILE* in = text_stream("H#3\n55FU,11OU\n");

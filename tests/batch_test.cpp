@@ -13,41 +13,18 @@
 #include <vector>
 
 #include "batch.h"
+#include "capture.h"
 #include "host.h"
 #include "options.h"
 #include "pool_fixture.h"
 #include "program.h"
+#include "program_run.h"
 #include "pty_runner.h"
+#include "test_files.h"
+#include "text_checks.h"
 #include "zorp.h"
 
 namespace {
-
-std::string temp_dir() {
-    char tmpl[] = "/tmp/zorp_batch_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "/tmp";
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-FILE* text_stream(const std::string& text) {
-    FILE* f = tmpfile();
-    fwrite(text.data(), 1, text.size(), f);
-    rewind(f);
-    return f;
-}
 
 void clear_slots() {
     std::memset(&batch_sticky, 0, sizeof batch_sticky);
@@ -377,7 +354,7 @@ ChildRun run_batch_in(const std::string& dir, const std::string& text, const std
 }  // namespace
 
 TEST(BatchRun, ProblemsGetTheirOptionsTitlesAndLines) {
-    const std::string dir = temp_dir();
+    const std::string dir = temp_dir("batch");
     const std::string text =
         "; a batch of four problems\n"
         "//L3\n"
@@ -409,7 +386,7 @@ TEST(BatchRun, ProblemsGetTheirOptionsTitlesAndLines) {
 
 // "ソ" ends in the byte of '\': a line ending in it is not continued.
 TEST(BatchRun, SecondByteOfACharacterIsNoContinuation) {
-    const std::string dir = temp_dir();
+    const std::string dir = temp_dir("batch");
     ChildRun r = run_batch_in(dir, "最善詰 53KI, 51OU #1 ソ\n最善詰 53GI, 51OU #1\n", write_copying_child(dir));
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(read_file(dir + "/got_0"), "/L2\n最善詰 53KI, 51OU #1 ソ\n");
@@ -417,7 +394,7 @@ TEST(BatchRun, SecondByteOfACharacterIsNoContinuation) {
 }
 
 TEST(BatchRun, EndOfFileInsideAProblemEndsTheRun) {
-    const std::string dir = temp_dir();
+    const std::string dir = temp_dir("batch");
     const std::string child = write_copying_child(dir);
     for (const char* text : {"最善詰 53KI,\n51OU\n", "最善詰 53KI, \\\n", "最善詰 53KI, \\\n/END #1\n"}) {
         SCOPED_TRACE(text);
@@ -429,7 +406,7 @@ TEST(BatchRun, EndOfFileInsideAProblemEndsTheRun) {
 }
 
 TEST(BatchRun, FailuresEndTheRun) {
-    const std::string dir = temp_dir();
+    const std::string dir = temp_dir("batch");
     // A child that cannot be started, with and without /X C: the system names the error.
     for (uint8_t keep_going : {uint8_t{0}, uint8_t{0xff}}) {
         write_file(dir + "/batch.txt", "最善詰 53KI, 51OU #1\n最善詰 53KI, 51OU #1\n");
@@ -445,7 +422,7 @@ TEST(BatchRun, FailuresEndTheRun) {
         EXPECT_EQ(r.output, "バッチモード実行を開始します。\n\nzorp: /no/such/zorp 起動時エラー... [2]\n\n");
     }
     // The problem file cannot be made.
-    const std::string blocked = temp_dir();
+    const std::string blocked = temp_dir("batch");
     mkdir((blocked + "/" + BATCH_INPUT_FILE).c_str(), 0755);
     ChildRun r = run_batch_in(blocked, "最善詰 53KI, 51OU #1\n", write_copying_child(blocked));
     EXPECT_EQ(r.exit_code, 1);
@@ -454,17 +431,14 @@ TEST(BatchRun, FailuresEndTheRun) {
 
 // The program itself runs each problem of the batch file; /L0 needs no search.
 TEST(BatchRun, ProgramRunsEachProblem) {
-    const std::string dir = temp_dir();
+    const std::string dir = temp_dir("batch");
     write_file(dir + "/batch.txt",
                "//L0\n"
                "「一」\n"
                "最善詰 53GI96KA +GI, 61GI51OU41GI +HI2KAKI4KE4KY4FU18 #3\n"
                "「二」\n"
                "最善詰 53KI +KI, 51OU +HI2KA2KI2GI4KE4KY4FU18 #1\n");
-    PtyOptions opts;
-    opts.args = {"batch.txt", "/EBATCH"};
-    opts.cwd = dir;
-    PtyResult r = run_pty(ZORP_BINARY, opts);
+    PtyResult r = run_zorp({"batch.txt", "/EBATCH"}, dir);
     std::string out = lf_text(r.output);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << out;
@@ -482,15 +456,11 @@ TEST(BatchRun, ProgramRunsEachProblem) {
 
 // Each problem is searched by a child run and its solution printed.
 TEST(BatchRun, ProgramSolvesEachProblem) {
-    const std::string dir = temp_dir();
+    const std::string dir = temp_dir("batch");
     write_file(dir + "/batch.txt",
                "最善詰 53GI96KA +GI, 61GI51OU41GI +HI2KAKI4KE4KY4FU18 #3\n"
                "最善詰 53KI +KI, 51OU +HI2KA2KI2GI4KE4KY4FU18 #1\n");
-    PtyOptions opts;
-    opts.args = {"batch.txt", "/EBATCH"};
-    opts.cwd = dir;
-    opts.timeout_ms = 60000;
-    PtyResult r = run_pty(ZORP_BINARY, opts);
+    PtyResult r = run_zorp({"batch.txt", "/EBATCH"}, dir);
     std::string out = lf_text(r.output);
     EXPECT_EQ(r.exit_code, 0) << out;
     size_t first = out.find("まで 3手");

@@ -12,19 +12,13 @@
 #include "capture.h"
 #include "cmdline.h"
 #include "host.h"
+#include "test_files.h"
 #include "text.h"
 #include "zorp.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void write_file(const fs::path& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr) << path;
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-}
 
 // Each test runs in a temporary directory of its own.
 class InTempDir : public ::testing::Test {
@@ -170,7 +164,7 @@ TEST_F(CommandLine, Errors) {
         {{long_name}, "zorp: ファイル名が長過ぎます... " + long_name + "\n\n"},
     };
     for (const auto& c : cases) {
-        ChildResult r = run_in_child([&] { parse(c.args); });
+        ChildResult r = run_in_child_stderr([&] { parse(c.args); });
         EXPECT_EQ(r.exit_code, 1) << c.args[0];
         EXPECT_EQ(r.err, c.err) << c.args[0];
     }

@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "text_checks.h"
 #include "verify_fixture.h"
 
 namespace {
@@ -100,17 +101,7 @@ public:
     static int never(PHASE*) { return 0; }
     template <bool Hi>
     static void generate(NODE* ndp, PHASE* php) {
-        const Pos* e = find(php);
-        if (!e) return;
-        for (const MOVE& m : e->moves) {
-            NODE* c = alloc_node();
-            PHASE* cp = phase_at(c->phase);
-            if (Hi) apply_hi_move_board(php, &m, cp);
-            else apply_yo_move_board(php, &m, cp);
-            ++php->child_count;
-            push_child(ndp, c);
-            c->depth = cp->depth;
-        }
+        if (const Pos* e = find(php)) push_listed_children<Hi>(ndp, php, e->moves);
     }
 
     std::map<std::string, Pos> table;
@@ -118,8 +109,6 @@ public:
     static GameTest* current;
 };
 GameTest* GameTest::current = nullptr;
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The notation of a path's last move.
 std::string move_text(GameTest& t, const GameTest::Path& path) {

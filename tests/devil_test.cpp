@@ -13,14 +13,15 @@
 #include "dfpns_node.h"
 #include "fake_game.h"
 #include "nodetab.h"
+#include "program_run.h"
 #include "pty_runner.h"
 #include "search.h"
+#include "text_checks.h"
 
 namespace {
 
 using Path = FakeGame::Path;
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 // A verdict line of the node trace ends with its label.
 bool has_label(const std::string& text, const char* label) { return has(text, std::string(" ") + label + "\n"); }
 
@@ -538,17 +539,13 @@ TEST(DevilSolve, Verdicts) {
         {"devil_escape1.txt", {"不詰（手数不足）\n\n", "検出解数：0  検討完了\n"}, {"まで"}},
     };
     for (const Case& c : cases) {
-        PtyOptions opts;
-        opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/" + c.file};
-        opts.timeout_ms = 60000;
-        PtyResult r = run_pty(ZORP_BINARY, opts);
+        PtyResult r = run_zorp({problem_file(c.file)});
         std::string out = lf_text(r.output);
         SCOPED_TRACE(c.file);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.exit_code, 0) << out;
         EXPECT_TRUE(r.mode_restored);
-        for (const std::string& p : c.present) EXPECT_TRUE(has(out, p)) << p << "\n" << out;
-        for (const std::string& p : c.absent) EXPECT_FALSE(has(out, p)) << p << "\n" << out;
+        expect_parts(out, c.present, c.absent);
     }
 }
 

@@ -429,7 +429,7 @@ TEST(UnbuiltMembers, KnownByAddress) {
 
 TEST(UnbuiltMembers, CallEndsTheRunNamingTheMember) {
     // The list is empty now; an unbuilt member's body is this call.
-    ChildResult r = run_in_child([] { report_unbuilt("gen_hi_retractions_leap"); });
+    ChildResult r = run_in_child_stderr([] { report_unbuilt("gen_hi_retractions_leap"); });
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "zorp: この機能はまだ作られていません（gen_hi_retractions_leap）\n");
 }

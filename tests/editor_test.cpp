@@ -31,7 +31,9 @@
 #include "rule.h"
 #include "screen_model.h"
 #include "setup.h"
+#include "test_files.h"
 #include "text.h"
+#include "text_checks.h"
 #include "zorp.h"
 
 namespace fs = std::filesystem;
@@ -90,15 +92,8 @@ struct TempDir {
         fs::remove_all(path, ec);
     }
     std::string file(const std::string& name) const { return path + "/" + name; }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(file(name), std::ios::binary) << text;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(file(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void write(const std::string& name, const std::string& text) const { write_file(file(name), text); }
+    std::string read(const std::string& name) const { return read_file(file(name)); }
 };
 
 // A fresh editor state: standard pieces, the empty problem, snapshot 0.
@@ -888,13 +883,6 @@ TEST_F(EditorRun, AChangeAfterUndoStartsFromTheRestoredState) {
     EXPECT_EQ(board_part(s, rank_row(6)), "| ・ ・ ・ ・ ・ ・ ・ ・ ・|六");
     EXPECT_EQ(board_part(s, rank_row(4)), "| ・ ・ ・ ・ ・ 桂 ・ ・ ・|四");
     EXPECT_EQ(s.row(1), "■zorp 0.1 (dev) 問題編集 [4/-]");
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 TEST_F(EditorRun, WritingAndReadingProblemFiles) {

@@ -130,17 +130,7 @@ public:
     }
     template <bool Hi>
     static void generate(NODE* ndp, PHASE* php) {
-        const Pos* e = current->find(php);
-        if (!e) return;
-        for (const MOVE& m : e->moves) {
-            NODE* c = alloc_node();
-            PHASE* cp = phase_at(c->phase);
-            if (Hi) apply_hi_move_board(php, &m, cp);
-            else apply_yo_move_board(php, &m, cp);
-            ++php->child_count;
-            push_child(ndp, c);
-            c->depth = cp->depth;
-        }
+        if (const Pos* e = current->find(php)) push_listed_children<Hi>(ndp, php, e->moves);
     }
     template <bool Hi>
     static int make(PHASE* parent, MOVE* m, PHASE* child) {
@@ -160,14 +150,9 @@ private:
 inline FakeGame* FakeGame::current = nullptr;
 
 // A search set up on the fake game: pools, tables, per-ply areas and the root.
-class SearchFixture : public ::testing::Test {
+class SearchFixture : public ::testing::Test, protected SearchAreas {
 protected:
-    static constexpr int PLIES = 64;
     FakeGame game;
-    PHASE* stack[PLIES] = {};
-    NODE* nodes[PLIES] = {};
-    uint32_t pn[PLIES] = {}, dn[PLIES] = {};
-    MOVE line_moves[PLIES] = {};
     DispatchTable saved_dispatch{};
 
     void SetUp() override {
@@ -255,21 +240,8 @@ protected:
         game.root.move = empty_move;
         FakeGame::analyze(&game.root);
         hash_position(&game.root);
-        ndp_root = alloc_node();
+        install_root(game.root);
         ndp_root->move = empty_move;
-        PHASE* rp = phase_at(ndp_root->phase);
-        *rp = game.root;
-        rp->next = 0;
-        ndp_root->board_key = rp->board_key;
-        ndp_root->hand_key = rp->hand_key;
-        stack[0] = rp;
-        for (int i = 1; i < PLIES; ++i) stack[i] = alloc_phase();
-        phase_stack = stack;
-        node_stack = nodes;
-        nodes[0] = ndp_root;
-        pn_threshold = pn;
-        dn_threshold = dn;
-        last_line_moves = line_moves;
     }
 
     // The child of parent reached by m (nullptr when none).

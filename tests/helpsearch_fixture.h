@@ -5,12 +5,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "fake_game.h"
 #include "helpsearch.h"
 #include "notation.h"
@@ -76,21 +76,67 @@ protected:
         free_phases_before = count_free_phases();
     }
 
+    // H#3 with the defender king on 21 and three golds in hand: A 32金打 is met by
+    // 11玉 (22金打 mates) or 12玉 (13金打 mates); B 22金打 31玉 has no mate; the
+    // quiet Q 55金打 would lead to a mate but gives no check.
+    const MOVE A = gold_drop(3, 2), B = gold_drop(2, 2), Q = gold_drop(5, 5);
+    const MOVE a1 = king_move(2, 1, 1, 1), a2 = king_move(2, 1, 1, 2), b1 = king_move(2, 1, 3, 1);
+
+    void helpmate_in_three() {
+        game.put(BB_YO, PC_OU, 2, 1);
+        game.root.hi_hand[PC_KI] = 3;
+        prepare_search(STIP_HELPMATE, 3);
+        add({}, A, YO_CHECK);
+        add({}, B, YO_CHECK);
+        add({}, Q, QUIET);
+        add({A}, a1, QUIET);
+        add({A}, a2, QUIET);
+        add({A, a1}, gold_drop(2, 2), YO_CHECK, true);
+        add({A, a1}, gold_drop(2, 3), YO_CHECK);
+        add({A, a2}, gold_drop(1, 3), YO_CHECK, true);
+        add({B}, b1, QUIET);
+        add({B, b1}, gold_drop(4, 1), YO_CHECK);
+        add({Q}, a1, QUIET);
+        add({Q, a1}, gold_drop(2, 2), YO_CHECK, true);
+    }
+
+    // SS#3 and SHS#3: two quiet attacker moves, then the defender's replies; ss and
+    // shs are the solutions each prints.
+    struct SeriesSelfReply {
+        MOVE move;
+        uint8_t chk;
+        bool mated;
+    };
+    struct SeriesSelfCase {
+        const char* name;
+        std::vector<SeriesSelfReply> replies;
+        size_t ss, shs;
+    };
+    static std::vector<SeriesSelfCase> series_self_cases() {
+        const MOVE mate1 = king_move(2, 1, 1, 1), mate2 = king_move(2, 1, 1, 2);
+        const MOVE check = king_move(2, 1, 3, 1), quiet = king_move(2, 1, 2, 2);
+        return {
+            {"all mate", {{mate1, HI_CHECK, true}, {mate2, HI_CHECK, true}}, 2, 2},
+            {"a check escapes", {{mate1, HI_CHECK, true}, {check, HI_CHECK, false}}, 0, 1},
+            {"a quiet move escapes", {{mate1, HI_CHECK, true}, {quiet, QUIET, false}}, 0, 1},
+            {"no reply", {}, 0, 0},
+        };
+    }
+    void series_self_tree(uint32_t stip, const SeriesSelfCase& c) {
+        const MOVE q1 = gold_drop(5, 5), q2 = gold_drop(6, 6);
+        game.put(BB_YO, PC_OU, 2, 1);
+        game.put(BB_HI, PC_OU, 9, 9);
+        game.root.hi_hand[PC_KI] = 2;
+        prepare_search(stip, 3);
+        game.sides = "hhy";
+        add({}, q1, QUIET);
+        add({q1}, q2, QUIET);
+        for (const SeriesSelfReply& r : c.replies) add({q1, q2}, r.move, r.chk, r.mated);
+    }
+
     // What root writes on the console.
     std::string run(int (*root)(NODE*)) {
-        std::fflush(stdout);
-        FILE* sink = std::tmpfile();
-        int saved = dup(1);
-        dup2(fileno(sink), 1);
-        root(ndp_root);
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-        std::string text;
-        std::rewind(sink);
-        for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
-        std::fclose(sink);
-        return text;
+        return capture_stdout([root] { root(ndp_root); });
     }
 
     // The printed solutions: each line with its closing text, cut after the count.

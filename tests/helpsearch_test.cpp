@@ -10,40 +10,15 @@
 
 #include "console.h"
 #include "helpsearch_fixture.h"
+#include "program_run.h"
 #include "pty_runner.h"
+#include "text_checks.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-class HelpSearch : public HelpSearchFixture {
-protected:
-    // H#3 with the defender king on 21 and three golds in hand: A 32金打 is met by
-    // 11玉 (22金打 mates) or 12玉 (13金打 mates); B 22金打 31玉 has no mate; the
-    // quiet Q 55金打 would lead to a mate but gives no check.
-    const MOVE A = gold_drop(3, 2), B = gold_drop(2, 2), Q = gold_drop(5, 5);
-    const MOVE a1 = king_move(2, 1, 1, 1), a2 = king_move(2, 1, 1, 2), b1 = king_move(2, 1, 3, 1);
-
-    void helpmate_in_three() {
-        game.put(BB_YO, PC_OU, 2, 1);
-        game.root.hi_hand[PC_KI] = 3;
-        prepare_search(STIP_HELPMATE, 3);
-        add({}, A, YO_CHECK);
-        add({}, B, YO_CHECK);
-        add({}, Q, QUIET);
-        add({A}, a1, QUIET);
-        add({A}, a2, QUIET);
-        add({A, a1}, gold_drop(2, 2), YO_CHECK, true);
-        add({A, a1}, gold_drop(2, 3), YO_CHECK);
-        add({A, a2}, gold_drop(1, 3), YO_CHECK, true);
-        add({B}, b1, QUIET);
-        add({B, b1}, gold_drop(4, 1), YO_CHECK);
-        add({Q}, a1, QUIET);
-        add({Q, a1}, gold_drop(2, 2), YO_CHECK, true);
-    }
-};
+using HelpSearch = HelpSearchFixture;
 
 // Children are walked in list order, newest generated first.
 TEST_F(HelpSearch, HelpmateReportsEveryLineThatMates) {
@@ -194,35 +169,10 @@ TEST_F(HelpSearch, HelpSelfmateLastDefenderMove) {
 // SS# wants every defender reply to mate and reports each; SHS# reports the
 // replies that mate. A reply without check refutes SS# as well.
 TEST_F(HelpSearch, SeriesSelfmateReplies) {
-    const MOVE q1 = gold_drop(5, 5), q2 = gold_drop(6, 6);
-    const MOVE mate1 = king_move(2, 1, 1, 1), mate2 = king_move(2, 1, 1, 2);
-    const MOVE check = king_move(2, 1, 3, 1), quiet = king_move(2, 1, 2, 2);
-    struct Reply {
-        MOVE move;
-        uint8_t chk;
-        bool mated;
-    };
-    struct Case {
-        const char* name;
-        std::vector<Reply> replies;
-        size_t ss, shs;
-    } cases[] = {
-        {"all mate", {{mate1, HI_CHECK, true}, {mate2, HI_CHECK, true}}, 2, 2},
-        {"a check escapes", {{mate1, HI_CHECK, true}, {check, HI_CHECK, false}}, 0, 1},
-        {"a quiet move escapes", {{mate1, HI_CHECK, true}, {quiet, QUIET, false}}, 0, 1},
-        {"no reply", {}, 0, 0},
-    };
-    for (const Case& c : cases) {
+    for (const SeriesSelfCase& c : series_self_cases()) {
         for (uint32_t stip : {STIP_SS, STIP_SHS}) {
             restart();
-            game.put(BB_YO, PC_OU, 2, 1);
-            game.put(BB_HI, PC_OU, 9, 9);
-            game.root.hi_hand[PC_KI] = 2;
-            prepare_search(stip, 3);
-            game.sides = "hhy";
-            add({}, q1, QUIET);
-            add({q1}, q2, QUIET);
-            for (const Reply& r : c.replies) add({q1, q2}, r.move, r.chk, r.mated);
+            series_self_tree(stip, c);
             std::string out = run(solve_hi_series_self);
             SCOPED_TRACE(std::string(c.name) + (stip == STIP_SS ? " SS#" : " SHS#"));
             Lines lines = solutions(out);
@@ -637,16 +587,12 @@ struct ProgramCase {
 
 void run_program_cases(const std::vector<ProgramCase>& cases) {
     for (const ProgramCase& c : cases) {
-        PtyOptions opts;
-        opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/" + c.file};
-        opts.timeout_ms = 60000;
-        PtyResult r = run_pty(ZORP_BINARY, opts);
+        PtyResult r = run_zorp({problem_file(c.file)});
         std::string out = lf_text(r.output);
         SCOPED_TRACE(c.file);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.exit_code, 0) << out;
-        for (const std::string& p : c.present) EXPECT_TRUE(has(out, p)) << p << "\n" << out;
-        for (const std::string& p : c.absent) EXPECT_FALSE(has(out, p)) << p << "\n" << out;
+        expect_parts(out, c.present, c.absent);
     }
 }
 

@@ -7,17 +7,7 @@
 #include <string>
 
 #include "host.h"
-
-namespace {
-
-void write_file(const std::string& path, const char* text) {
-    FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr) << path;
-    std::fputs(text, f);
-    std::fclose(f);
-}
-
-}  // namespace
+#include "test_files.h"
 
 TEST(HostMemory, MemAvailableOfMeminfo) {
     EXPECT_EQ(meminfo_available("MemTotal:       16000000 kB\nMemFree:  1000 kB\nMemAvailable:    8000000 kB\n"),

@@ -52,23 +52,15 @@ constexpr uint32_t ATTR_FU = 0xc9050000 | B_PA_DEAD_SQ, ATTR_KY = 0xc9000000 | B
                    ATTR_KE = 0xc9000000 | B_PA_DEAD_SQ, ATTR_GI = 0xc9000000, ATTR_KI = 0xc1000000,
                    ATTR_KA = 0xc9000000, ATTR_HI = 0xc9000000, ATTR_OU = 0xe0000000, ATTR_PROMOTED = 0xc3000000;
 
+constexpr int PC_CHAMELEON = PC_F5;  // the chameleon representative
+
 class PieceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::memcpy(saved_info_, piece_info, sizeof piece_info);
-        std::memcpy(saved_fp_, fp_info, sizeof fp_info);
-        std::memcpy(saved_leap_, side_leap_tbl, sizeof side_leap_tbl);
-        std::memcpy(saved_ride_, side_ride_tbl, sizeof side_ride_tbl);
-        std::memcpy(saved_extra_, side_extra_tbl, sizeof side_extra_tbl);
-        std::memcpy(saved_dead_, side_dead_tbl, sizeof side_dead_tbl);
-        std::memcpy(saved_ou_, ou_leap_tbl, sizeof ou_leap_tbl);
-        std::memcpy(saved_members_, chameleon_members, sizeof chameleon_members);
-        saved_dispatch_ = dispatch;
-        saved_member_count_ = chameleon_member_count;
-        saved_imitator_ = imitator_pc;
-        saved_chameleon_ = chameleon_pc;
-        saved_flags_[0] = stip_flags, saved_flags_[1] = fcond_flags, saved_flags_[2] = scond_flags;
-        saved_init_ = phase_flags_init;
+        kept_ = {keep(piece_info), keep(fp_info), keep(side_leap_tbl), keep(side_ride_tbl),
+                 keep(side_extra_tbl), keep(side_dead_tbl), keep(ou_leap_tbl), keep(chameleon_members),
+                 keep(dispatch), keep(chameleon_member_count), keep(imitator_pc), keep(chameleon_pc),
+                 keep(stip_flags), keep(fcond_flags), keep(scond_flags), keep(phase_flags_init)};
 
         std::memset(piece_info, 0, sizeof piece_info);
         init_phase_template();
@@ -108,20 +100,8 @@ protected:
     }
 
     void TearDown() override {
-        std::memcpy(piece_info, saved_info_, sizeof piece_info);
-        std::memcpy(fp_info, saved_fp_, sizeof fp_info);
-        std::memcpy(side_leap_tbl, saved_leap_, sizeof side_leap_tbl);
-        std::memcpy(side_ride_tbl, saved_ride_, sizeof side_ride_tbl);
-        std::memcpy(side_extra_tbl, saved_extra_, sizeof side_extra_tbl);
-        std::memcpy(side_dead_tbl, saved_dead_, sizeof side_dead_tbl);
-        std::memcpy(ou_leap_tbl, saved_ou_, sizeof ou_leap_tbl);
-        std::memcpy(chameleon_members, saved_members_, sizeof chameleon_members);
-        dispatch = saved_dispatch_;
-        chameleon_member_count = saved_member_count_;
-        imitator_pc = saved_imitator_;
-        chameleon_pc = saved_chameleon_;
-        stip_flags = saved_flags_[0], fcond_flags = saved_flags_[1], scond_flags = saved_flags_[2];
-        phase_flags_init = saved_init_;
+        for (const KeptArea& k : kept_) std::memcpy(k.at, k.bytes.data(), k.bytes.size());
+        kept_.clear();
     }
 
     // Binds a code to a catalogue row (its own family) with the given attributes.
@@ -134,6 +114,18 @@ protected:
         piece_info[pc] = &records_[pc];
         fp_info[row].origin_id = static_cast<int16_t>(origin);
         return records_[pc];
+    }
+
+    // The chameleon (row 150) and the ring of its two members CX1 and CX2 (rows
+    // 151 and 152), each changing into the other.
+    void bind_chameleon_ring() {
+        bind(PC_CX1, 151, 0xc1000100, B_MK_LEAP).next_pc = PC_CX2;
+        bind(PC_CX2, 152, 0xc1000100, B_MK_LEAP).next_pc = PC_CX1;
+        bind(PC_CHAMELEON, 150, 0xc1000100, 0);
+        chameleon_pc = PC_CHAMELEON;
+        chameleon_members[0] = {151, 0, 0, PC_CX1};
+        chameleon_members[1] = {152, 0, 0, PC_CX2};
+        chameleon_member_count = 2;
     }
 
     // Leap targets of both sides from the attacker's vectors (the defender's reflected).
@@ -303,19 +295,17 @@ private:
     std::vector<std::unique_ptr<uint8_t*[]>> pointers_;
     std::vector<std::unique_ptr<uint8_t**[]>> rays_;
 
-    PIECE_INFO* saved_info_[PC_COUNT];
-    FP_INFO saved_fp_[FP_COUNT];
-    uint8_t** saved_leap_[2][PC_COUNT];
-    uint8_t*** saved_ride_[2][PC_COUNT];
-    uint8_t*** saved_extra_[2][PC_COUNT];
-    uint8_t* saved_dead_[2][PC_COUNT];
-    uint8_t* saved_ou_[TABLE_SQUARES];
-    CHAMELEON_MEMBER saved_members_[4];
-    DispatchTable saved_dispatch_;
-    int saved_member_count_;
-    uint8_t saved_imitator_, saved_chameleon_;
-    uint32_t saved_flags_[3];
-    uint8_t saved_init_;
+    // A global area the fixture changes and its bytes at set-up, put back at tear-down.
+    struct KeptArea {
+        void* at;
+        std::vector<unsigned char> bytes;
+    };
+    template <typename T>
+    static KeptArea keep(T& area) {
+        const auto* p = reinterpret_cast<const unsigned char*>(&area);
+        return {&area, std::vector<unsigned char>(p, p + sizeof area)};
+    }
+    std::vector<KeptArea> kept_;
 };
 
 // Board as text for failure messages: occupied squares as "sq:byte".

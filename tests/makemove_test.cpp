@@ -8,7 +8,6 @@ namespace {
 constexpr int PC_UNHELD = PC_F3;   // a fairy piece that cannot be held in hand
 constexpr int PC_LION = PC_F4;     // captures on the way
 constexpr int PC_LOCUST = PC_F6;   // captures on the way, has dead squares
-constexpr int PC_CHAMELEON = PC_F5;
 
 class MakeMoveTest : public PieceFixture {
 protected:
@@ -348,13 +347,7 @@ class ChameleonTest : public MakeMoveTest {
 protected:
     void SetUp() override {
         MakeMoveTest::SetUp();
-        bind(PC_CX1, 151, 0xc1000100, B_MK_LEAP).next_pc = PC_CX2;
-        bind(PC_CX2, 152, 0xc1000100, B_MK_LEAP).next_pc = PC_CX1;
-        bind(PC_CHAMELEON, 150, 0xc1000100, 0);
-        chameleon_pc = PC_CHAMELEON;
-        chameleon_members[0] = {151, 0, 0, PC_CX1};
-        chameleon_members[1] = {152, 0, 0, PC_CX2};
-        chameleon_member_count = 2;
+        bind_chameleon_ring();
     }
 };
 

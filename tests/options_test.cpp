@@ -216,9 +216,9 @@ TEST(EOption, FairyDefinitionTakesTheWholeOption) {
 
 TEST(EOption, NdEndsABatchChild) {
     reset_options();
-    ChildResult r = run_in_child([] { parse_e_option("BATCH,ND", 0); });
+    ChildResult r = run_in_child_stderr([] { parse_e_option("BATCH,ND", 0); });
     EXPECT_EQ(r.exit_code, 0);
-    r = run_in_child([] { parse_e_option("ND", 0); });
+    r = run_in_child_stderr([] { parse_e_option("ND", 0); });
     EXPECT_EQ(r.exit_code, 100);
 }
 
@@ -401,7 +401,7 @@ TEST(MovesOption, ListsGrowAndAppend) {
 TEST(MovesOption, AppendBeforeAnyListStartsOne) {
     init_pieces();
     reset_options();
-    ChildResult r = run_in_child([] {
+    ChildResult r = run_in_child_stderr([] {
         // A fresh process has no list yet.
         std::free(given_moves);
         given_moves = nullptr;

@@ -9,7 +9,6 @@ constexpr int PC_SWALLOW = PC_F1;     // 燕: no three on a file
 constexpr int PC_PAWN_COPY = PC_F2;   // a fairy piece copied from the pawn row
 constexpr int PC_UNHELD = PC_F3;      // a fairy piece that cannot be held in hand
 constexpr int PC_LION = PC_F4;        // captures on the way
-constexpr int PC_CHAMELEON = PC_F5;   // the chameleon representative
 
 class PlaceTest : public PieceFixture {
 protected:
@@ -173,13 +172,7 @@ struct TakeBackCase {
 int analysed = 0;
 
 TEST_F(PlaceTest, TakeBackRestoresTheParent) {
-    bind(PC_CX1, 151, 0xc1000100, B_MK_LEAP).next_pc = PC_CX2;
-    bind(PC_CX2, 152, 0xc1000100, B_MK_LEAP).next_pc = PC_CX1;
-    bind(PC_CHAMELEON, 150, 0xc1000100, 0);
-    chameleon_pc = PC_CHAMELEON;
-    chameleon_members[0] = {151, 0, 0, PC_CX1};
-    chameleon_members[1] = {152, 0, 0, PC_CX2};
-    chameleon_member_count = 2;
+    bind_chameleon_ring();
     dispatch.op_analyze_position = [](PHASE*) { return ++analysed, 0; };
 
     const TakeBackCase cases[] = {

@@ -1,14 +1,16 @@
 // Shared helpers of the pool, key and node-table tests.
 #pragma once
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "arrange.h"
+#include "capture.h"
+#include "replay.h"
 #include "sub2.h"
 #include "zorp.h"
 
@@ -24,43 +26,53 @@ inline void reset_search_state() {
     std::memset(yo_hash, 0, sizeof yo_hash);
 }
 
+// Each of moves made (by the attacker when Hi) into a fresh child of ndp, linked
+// at the head of its list and counted.
+template <bool Hi>
+void push_listed_children(NODE* ndp, PHASE* php, const std::vector<MOVE>& moves) {
+    for (const MOVE& m : moves) {
+        NODE* c = alloc_node();
+        PHASE* cp = phase_at(c->phase);
+        if (Hi) apply_hi_move_board(php, &m, cp);
+        else apply_yo_move_board(php, &m, cp);
+        ++php->child_count;
+        push_child(ndp, c);
+        c->depth = cp->depth;
+    }
+}
+
+// The per-ply areas of a search that a test runs, and its root.
+struct SearchAreas {
+    static constexpr int PLIES = 64;
+    PHASE* stack[PLIES] = {};
+    NODE* nodes[PLIES] = {};
+    uint32_t pn[PLIES] = {}, dn[PLIES] = {};
+    MOVE line_moves[PLIES] = {};
+
+    // ndp_root with a copy of root and its keys; the areas become the search's.
+    PHASE* install_root(const PHASE& root) {
+        ndp_root = alloc_node();
+        PHASE* rp = phase_at(ndp_root->phase);
+        *rp = root;
+        rp->next = 0;
+        ndp_root->board_key = rp->board_key;
+        ndp_root->hand_key = rp->hand_key;
+        stack[0] = rp;
+        for (int i = 1; i < PLIES; ++i) stack[i] = alloc_phase();
+        phase_stack = stack;
+        node_stack = nodes;
+        nodes[0] = ndp_root;
+        pn_threshold = pn;
+        dn_threshold = dn;
+        last_line_moves = line_moves;
+        return rp;
+    }
+};
+
 // A fresh node without a position.
 inline NODE* bare_node() {
     NODE* n = alloc_node();
     free_phase(phase_at(n->phase));
     n->phase = 0;
     return n;
-}
-
-struct ChildRun {
-    int exit_code;       // -1 when the child did not exit normally
-    std::string output;  // standard output, then standard error
-};
-
-// Runs f in a forked child with both output streams captured.
-template <typename F>
-ChildRun run_in_child(F f) {
-    int fds[2];
-    if (pipe(fds) != 0) return {-1, "pipe failed"};
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        f();
-        fflush(stdout);
-        _exit(0);
-    }
-    close(fds[1]);
-    ChildRun r{-1, ""};
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.output.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-    return r;
 }

@@ -14,6 +14,7 @@
 #include "reader_fixture.h"
 #include "movetab.h"
 #include "piece.h"
+#include "test_files.h"
 
 namespace {
 
@@ -36,13 +37,6 @@ const std::string small_board =
     "| ・ ・ ・ ・ ・ ・ ・ ・ ・|九\n"
     "+---------------------------+\n"
     "持駒：銀\n\n";
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 std::string replaced(std::string s, const std::string& from, const std::string& to) {
     size_t at = s.find(from);
@@ -363,7 +357,7 @@ TEST(EmitMessage, ConsoleAndOutputFile) {
     brief_output = 0;
     std::fclose(file);
 
-    ChildResult r = run_in_child([] {
+    ChildResult r = run_in_child_stderr([] {
         std::snprintf(print_work, sizeof print_work, "x");
         emit_message(print_work, 0, 1, 0);
     });
@@ -372,8 +366,7 @@ TEST(EmitMessage, ConsoleAndOutputFile) {
 }
 
 TEST(EndToEnd, ProblemFilePrintsHeaderAndBoard) {
-    char dir_template[] = "/tmp/zorp_print_XXXXXX";
-    const std::string dir = mkdtemp(dir_template);
+    const std::string dir = temp_dir("print");
     {
         std::ofstream(dir + "/p.txt") << "; a comment\r\n『題』\r\nH#3\r\n55FU+GI,51OU+0.\r\n";
         std::ofstream(dir + "/bad.txt") << "H#3\n55FU,5AOU.\n";

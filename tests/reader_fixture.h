@@ -2,7 +2,6 @@
 // problem state, problems read from text, and what a printer writes.
 #pragma once
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -43,45 +42,6 @@ inline void reset_problem_state() {
     hint_flags = 0;
     run_phase = 0;
     // phase_stack stays: the set-up gives back the areas of the problem before.
-}
-
-// Everything fn writes to standard output.
-template <typename F>
-std::string capture_stdout(F fn) {
-    std::fflush(stdout);
-    FILE* sink = std::tmpfile();
-    int saved = dup(1);
-    dup2(fileno(sink), 1);
-    fn();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    std::string text;
-    std::rewind(sink);
-    for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
-    std::fclose(sink);
-    return text;
-}
-
-// A stream holding text, positioned at its start.
-inline FILE* text_stream(const std::string& text) {
-    FILE* f = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::rewind(f);
-    return f;
-}
-
-// What fn(stream) writes into a stream.
-template <typename F>
-std::string written_text(F fn) {
-    FILE* f = std::tmpfile();
-    fn(f);
-    std::fflush(f);
-    std::string text;
-    std::rewind(f);
-    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-    std::fclose(f);
-    return text;
 }
 
 struct ReadResult {

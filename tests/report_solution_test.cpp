@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "text_checks.h"
 #include "verify_fixture.h"
 
 namespace {
@@ -42,13 +43,6 @@ public:
         return v;
     }
 };
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> v;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) v.push_back(l);
-    return v;
-}
 
 std::string join(const std::vector<std::string>& parts, const char* sep = " ") {
     std::string s;

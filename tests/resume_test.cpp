@@ -16,25 +16,15 @@
 #include "fake_game.h"
 #include "notation.h"
 #include "pool_fixture.h"
+#include "program_run.h"
 #include "pty_runner.h"
 #include "report.h"
 #include "resume.h"
 #include "savefile.h"
+#include "test_files.h"
+#include "text_checks.h"
 
 namespace {
-
-std::string temp_dir() {
-    char tmpl[] = "/tmp/zorp_resume_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "/tmp";
-}
-
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 
@@ -82,7 +72,7 @@ const char STATS[] = "解析時間：1秒  解析局面数：5  検出解数：0
 
 // Save files the program refuses to resume from, each with its message.
 TEST(ResumeRun, RefusedSaveFiles) {
-    const std::string dir = temp_dir();
+    const std::string dir = temp_dir("resume");
     const std::string text_end = std::string("\n\x1a", 2);
     struct Case {
         const char* name;
@@ -101,10 +91,7 @@ TEST(ResumeRun, RefusedSaveFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(dir + "/saved.zrs", c.file);
-        PtyOptions opts;
-        opts.args = {"/Rsaved.zrs"};
-        opts.cwd = dir;
-        PtyResult r = run_pty(ZORP_BINARY, opts);
+        PtyResult r = run_zorp({"/Rsaved.zrs"}, dir);
         std::string out = lf_text(r.output);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.exit_code, 1) << out;
@@ -135,7 +122,7 @@ void supply_mate_text(T& text) {
 // the problem, the statistics, the line, the last mate and the escape table
 // come back. Runs in a child: the reader sets the whole problem state.
 TEST(ResumeRun, SavedStateComesBack) {
-    const std::string dir = temp_dir();
+    const std::string dir = temp_dir("resume");
     write_file(dir + "/help3.txt", HELP3);
     ChildRun r = run_in_child([&] {
         std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -230,7 +217,7 @@ TEST(ResumeRun, SavedStateComesBack) {
 // early in a helpmate search, the save file accepted, then the search resumed
 // from it and run to its end (the first solution, with /L1).
 TEST(ResumeRun, DISABLED_InterruptSaveAndResume) {
-    const std::string dir = temp_dir();
+    const std::string dir = temp_dir("resume");
     write_file(dir + "/help.txt", "協力詰 53GI96KA +GI, 61GI51OU41GI +HI2KAKI4KE4KY4FU18 #7\n");
     PtyOptions first;
     first.args = {"help.txt", "/L1", "/Ores.zro"};
@@ -244,11 +231,7 @@ TEST(ResumeRun, DISABLED_InterruptSaveAndResume) {
     EXPECT_TRUE(has(out1, "待避ファイル：ZR000.zrs\n\n")) << out1;
     EXPECT_EQ(access((dir + "/ZR000.zrs").c_str(), F_OK), 0);
 
-    PtyOptions second;
-    second.args = {"/RZR000.zrs"};
-    second.cwd = dir;
-    second.timeout_ms = 600000;
-    PtyResult r2 = run_pty(ZORP_BINARY, second);
+    PtyResult r2 = run_zorp({"/RZR000.zrs"}, dir, 600000);
     std::string out2 = lf_text(r2.output);
     EXPECT_FALSE(r2.timed_out);
     EXPECT_EQ(r2.exit_code, 0) << out2;

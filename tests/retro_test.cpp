@@ -7,6 +7,7 @@
 #include "dfpns_sub.h"
 #include "gen_fixture.h"
 #include "hashkey.h"
+#include "program_run.h"
 #include "pty_runner.h"
 #include "retro.h"
 #include "helpsearch.h"
@@ -415,10 +416,7 @@ TEST(RetroEndToEnd, SolvesSmallRetroProblems) {
          "検出解数：7  全検完了"},
     };
     for (const Case& c : cases) {
-        PtyOptions opts;
-        opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/" + c.file};
-        opts.timeout_ms = 60000;
-        PtyResult r = run_pty(ZORP_BINARY, opts);
+        PtyResult r = run_zorp({problem_file(c.file)});
         const std::string out = lf_text(r.output);
         SCOPED_TRACE(c.file);
         EXPECT_FALSE(r.timed_out);

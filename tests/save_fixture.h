@@ -2,7 +2,6 @@
 // line, last mate and escape tables, and a mate search with its proof tree.
 #pragma once
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "capture.h"
 #include "dfpns_sub.h"
 #include "fake_game.h"
 #include "nodetab.h"
@@ -18,44 +18,6 @@
 #include "report.h"
 #include "resume.h"
 #include "savefile.h"
-
-// What fn writes to standard error.
-template <typename F>
-std::string captured_stderr(F fn) {
-    std::fflush(stderr);
-    int saved = dup(2);
-    FILE* t = std::tmpfile();
-    dup2(fileno(t), 2);
-    fn();
-    std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-    std::string text;
-    std::rewind(t);
-    for (int c; (c = std::fgetc(t)) != EOF;) text += static_cast<char>(c);
-    std::fclose(t);
-    return text;
-}
-
-// The bytes written by fn to a stream of its own.
-template <typename F>
-std::string written_bytes(F fn) {
-    FILE* f = std::tmpfile();
-    fn(f);
-    std::string bytes;
-    std::rewind(f);
-    for (int c; (c = std::fgetc(f)) != EOF;) bytes += static_cast<char>(c);
-    std::fclose(f);
-    return bytes;
-}
-
-// A stream that reads bytes.
-inline FILE* byte_stream(const std::string& bytes) {
-    FILE* f = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
-    return f;
-}
 
 // Builds binary save-file text.
 struct Bytes {

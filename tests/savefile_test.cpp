@@ -15,23 +15,10 @@
 #include "program.h"
 #include "pty_runner.h"
 #include "save_fixture.h"
+#include "test_files.h"
+#include "text_checks.h"
 
 namespace {
-
-std::string temp_dir() {
-    char tmpl[] = "/tmp/zorp_save_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "/tmp";
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string hex(const std::string& bytes) {
     std::string s;
@@ -101,7 +88,7 @@ TEST_F(SaveFileTest, NodeRecordLayouts) {
         n.status = c.status;
         n.rest_len = c.rest;
         n.move = m;
-        std::string bytes = written_bytes([&](FILE* f) { write_node_record(&n, c.last, f); });
+        std::string bytes = written_text([&](FILE* f) { write_node_record(&n, c.last, f); });
         EXPECT_EQ(hex(bytes), hex(c.head + move_bytes(m))) << "PR " << c.pr << " DP " << c.dp;
     }
 }
@@ -123,7 +110,7 @@ TEST_F(SaveFileTest, EscapeRecordLayouts) {
     for (const Case& c : cases) {
         move_limit = static_cast<uint16_t>(c.limit);
         e.rest_len = c.rest;
-        EXPECT_EQ(hex(written_bytes([&](FILE* f) { write_escape_entry(&e, f); })), hex(c.bytes)) << c.limit;
+        EXPECT_EQ(hex(written_text([&](FILE* f) { write_escape_entry(&e, f); })), hex(c.bytes)) << c.limit;
     }
 }
 
@@ -139,12 +126,12 @@ TEST_F(SaveFileTest, HelpmateStateRoundTrip) {
         const std::string text = mate_text;
         const auto he3 = escape_chain(mhe_buckets, 3), he15 = escape_chain(mhe_buckets, 15);
         const auto ye0 = escape_chain(mye_buckets, 0);
-        const std::string bytes = written_bytes(write_save_sections);
+        const std::string bytes = written_text(write_save_sections);
         EXPECT_EQ(hex(bytes.substr(0, 7)), hex(std::string("\x1a#MV#\x03\x00", 7)));
         EXPECT_EQ(bytes.find("#ND#"), std::string::npos);
 
         clear_restored_state();
-        FILE* f = byte_stream(bytes);
+        FILE* f = text_stream(bytes);
         EXPECT_EQ(read_save_sections(f), 0);
         std::fclose(f);
 
@@ -174,9 +161,9 @@ TEST_F(SaveFileTest, HelpmateStateRoundTrip) {
 TEST_F(SaveFileTest, RestoredEscapesNeverMatchUnderPwc) {
     help_state(7);
     fcond_flags = FC_PWC;
-    const std::string bytes = written_bytes(write_save_sections);
+    const std::string bytes = written_text(write_save_sections);
     clear_restored_state();
-    FILE* f = byte_stream(bytes);
+    FILE* f = text_stream(bytes);
     EXPECT_EQ(read_save_sections(f), 0);
     std::fclose(f);
     EXPECT_EQ(hash_pos_at(mhe_buckets[3])->tag, 0xff);
@@ -191,7 +178,7 @@ TEST_F(SaveFileTest, ProofTreeRoundTrip) {
         SCOPED_TRACE(n);
         restart();
         proof_state(n);
-        const std::string bytes = written_bytes(write_save_sections);
+        const std::string bytes = written_text(write_save_sections);
         EXPECT_EQ(bytes.find("#MT#"), std::string::npos);
         EXPECT_EQ(bytes.find("#HE#"), std::string::npos);
 
@@ -199,7 +186,7 @@ TEST_F(SaveFileTest, ProofTreeRoundTrip) {
         std::memset(hi_hash, 0, sizeof hi_hash);
         std::memset(yo_hash, 0, sizeof yo_hash);
         clear_restored_state();
-        FILE* f = byte_stream(bytes);
+        FILE* f = text_stream(bytes);
         EXPECT_EQ(read_save_sections(f), 0);
         std::fclose(f);
 
@@ -270,14 +257,14 @@ TEST_F(SaveFileTest, CutFilesAreRefusedOrEndAtASection) {
         restart();
         if (proof) proof_state();
         else help_state(7);
-        const std::string bytes = written_bytes(write_save_sections);
+        const std::string bytes = written_text(write_save_sections);
         const std::vector<size_t> ends = section_ends(bytes, {"#MV#", "#MT#", "#HE#", "#YE#", "#ND#", "#PD#"});
         for (size_t cut = 0; cut <= bytes.size(); ++cut) {
             clear_restored_state();
             ndp_root->next = 0;
             int result = 1;
-            std::string message = captured_stderr([&] {
-                FILE* f = byte_stream(bytes.substr(0, cut));
+            std::string message = capture_stderr([&] {
+                FILE* f = text_stream(bytes.substr(0, cut));
                 result = read_save_sections(f);
                 std::fclose(f);
             });
@@ -373,8 +360,8 @@ TEST_F(SaveFileTest, CorruptedSectionsAreRefused) {
         clear_restored_state();
         ndp_root->next = 0;
         int result = 1;
-        std::string message = captured_stderr([&] {
-            FILE* f = byte_stream(c.bytes);
+        std::string message = capture_stderr([&] {
+            FILE* f = text_stream(c.bytes);
             result = read_save_sections(f);
             std::fclose(f);
         });
@@ -386,12 +373,12 @@ TEST_F(SaveFileTest, CorruptedSectionsAreRefused) {
 // A table of a size of its own cannot grow; one of the automatic size grows by a block.
 TEST_F(SaveFileTest, EscapeTableGrowthOnRestore) {
     help_state(7);
-    const std::string bytes = written_bytes(write_save_sections);
+    const std::string bytes = written_text(write_save_sections);
     clear_restored_state();
     mhe_free = 0;
     mhe_requested = 0xff;
     ChildRun r = run_in_child([&] {
-        FILE* f = byte_stream(bytes);
+        FILE* f = text_stream(bytes);
         read_save_sections(f);
     });
     EXPECT_EQ(r.exit_code, 9);
@@ -400,7 +387,7 @@ TEST_F(SaveFileTest, EscapeTableGrowthOnRestore) {
     clear_restored_state();
     mhe_free = 0;
     mhe_requested = 0;
-    FILE* f = byte_stream(bytes);
+    FILE* f = text_stream(bytes);
     EXPECT_EQ(read_save_sections(f), 0);
     std::fclose(f);
     EXPECT_EQ(mhe_entry_count, 2000000);
@@ -439,7 +426,7 @@ TEST_F(SaveFileTest, HeadIsAProblemFile) {
     elapsed_time = 3723;
     phase_count = 1234;
     solution_count = 2;
-    std::string head = written_bytes(write_save_head);
+    std::string head = written_text(write_save_head);
     std::fclose(output_file);
     output_file = nullptr;
     given_moves_count = 0;
@@ -468,7 +455,7 @@ TEST_F(SaveFileTest, PromptDecidesWhetherTheFileIsWritten) {
     help_state(7);
     plain_options();
     std::strcpy(input_file_name, "help.txt");
-    const std::string dir = temp_dir();
+    const std::string dir = temp_dir("save");
     struct Case {
         const char* key;
         bool written;

@@ -4,10 +4,12 @@
 
 #include <memory>
 
+#include "capture.h"
 #include "console.h"
 #include "dfpns.h"
 #include "fake_game.h"
 #include "search.h"
+#include "text_checks.h"
 
 namespace {
 
@@ -54,8 +56,6 @@ protected:
         game.mate_after({a, k}, drop_move(PC_KI, 6, 2));
     }
 };
-
-bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // ##3 from 1: the first pass fails, the second starts afresh and finds the mate.
 TEST_F(SearchTest, SequentialPassesStartFromAFreshRoot) {
@@ -196,17 +196,7 @@ TEST_F(SearchTest, DisplayKeys) {
 // ---- the progress tick ----
 
 // Runs the tick with stdout out of the way.
-void quiet_tick() {
-    fflush(stdout);
-    int saved = dup(1);
-    FILE* sink = tmpfile();
-    dup2(fileno(sink), 1);
-    tick_progress();
-    fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    fclose(sink);
-}
+void quiet_tick() { capture_stdout(tick_progress); }
 
 TEST_F(SearchTest, TickAdaptsItsInterval) {
     struct Case {

@@ -8,37 +8,17 @@
 #include <sstream>
 
 #include "program.h"
+#include "program_run.h"
 #include "pty_runner.h"
+#include "test_files.h"
 
 namespace {
 
 const std::string banner = std::string("zorp ") + VERSION_TEXT + " - " + NOTICE_TEXT + "\n\n";
 
-std::string problem(const char* name) { return std::string(ZORP_TEST_PROBLEMS) + "/" + name; }
-
-std::string temp_dir() {
-    char tmpl[] = "/tmp/zorp_run_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "/tmp";
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 // Terminal output without its control sequences.
 std::string plain_text(const std::string& s) {
     return std::regex_replace(lf_text(s), std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
-}
-
-PtyResult run(const std::vector<std::string>& args, const std::string& dir) {
-    PtyOptions opts;
-    opts.args = args;
-    opts.cwd = dir;
-    return run_pty(ZORP_BINARY, opts);
 }
 
 const std::string empty_row = "| ・ ・ ・ ・ ・ ・ ・ ・ ・|";
@@ -59,8 +39,8 @@ const std::string plain_header = "/L0\n\n協力詰 3手\n\n" + plain_board;
 }  // namespace
 
 TEST(SetupRun, HeaderAndBoardWithoutSearch) {
-    const std::string dir = temp_dir();
-    PtyResult r = run({problem("setup_plain.txt"), "/L0", "/Oout.zro"}, dir);
+    const std::string dir = temp_dir("run");
+    PtyResult r = run_zorp({problem_file("setup_plain.txt"), "/L0", "/Oout.zro"}, dir);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(plain_text(r.output), banner + plain_header);
@@ -84,10 +64,10 @@ TEST(SetupRun, RefusalsEndWithCodeOne) {
         {"setup_dead_piece.txt", "行き処のない駒", false},
         {"setup_in_check.txt", "攻方開始：受方玉既王手", true},
     };
-    const std::string dir = temp_dir();
+    const std::string dir = temp_dir("run");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        PtyResult r = run({problem(c.file), "/L0"}, dir);
+        PtyResult r = run_zorp({problem_file(c.file), "/L0"}, dir);
         const std::string out = plain_text(r.output);
         EXPECT_EQ(r.exit_code, c.message ? 1 : 0);
         if (c.message) {
@@ -101,10 +81,10 @@ TEST(SetupRun, RefusalsEndWithCodeOne) {
 }
 
 TEST(SetupRun, SequentialSearchStartValues) {
-    const std::string dir = temp_dir();
+    const std::string dir = temp_dir("run");
     for (auto [file, range] : {std::pair{"setup_seq7.txt", "（順次検索：1-7）"}, {"setup_seq8.txt", "（順次検索：2-8）"}}) {
         SCOPED_TRACE(file);
-        PtyResult r = run({problem(file), "/L0"}, dir);
+        PtyResult r = run_zorp({problem_file(file), "/L0"}, dir);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_NE(plain_text(r.output).find(range), std::string::npos);
     }

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "pty_runner.h"
+#include "text_checks.h"
 
 namespace {
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 struct SolveCase {
     const char* file;
@@ -26,10 +26,7 @@ const SolveCase solve_cases[] = {
 };
 
 std::string solve(const SolveCase& c, PtyResult& r) {
-    PtyOptions opts;
-    opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/" + c.file};
-    opts.timeout_ms = 60000;
-    r = run_pty(ZORP_BINARY, opts);
+    r = run_zorp({problem_file(c.file)});
     return lf_text(r.output);
 }
 
@@ -41,8 +38,7 @@ TEST(Solve, VerdictsOfMatesAndEscapes) {
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(r.exit_code, c.exit_code) << out;
         EXPECT_TRUE(r.mode_restored);
-        for (const std::string& p : c.present) EXPECT_TRUE(has(out, p)) << p << "\n" << out;
-        for (const std::string& p : c.absent) EXPECT_FALSE(has(out, p)) << p << "\n" << out;
+        expect_parts(out, c.present, c.absent);
     }
 }
 
@@ -64,7 +60,7 @@ TEST(Solve, InterruptKeys) {
     } cases[] = {{"\x03", "^C", "シグナル受信 - 2"}, {"\x11", "^Q", "シグナル受信 - 3"}};
     for (const Case& c : cases) {
         PtyOptions opts;
-        opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/long_search.txt"};
+        opts.args = {problem_file("long_search.txt")};
         opts.input = {{c.key, "解析時間", 500}};
         opts.timeout_ms = 60000;
         PtyResult r = run_pty(ZORP_BINARY, opts);

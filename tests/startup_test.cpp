@@ -17,26 +17,15 @@
 #include "console.h"
 #include "host.h"
 #include "program.h"
+#include "program_run.h"
 #include "pty_runner.h"
+#include "test_files.h"
 #include "zorp.h"
 
 namespace {
 
 const std::string banner = std::string("zorp ") + VERSION_TEXT + " - " + NOTICE_TEXT + "\n\n";
 const std::string cursor_on = "\x1b[?25h";
-
-std::string temp_dir() {
-    char tmpl[] = "/tmp/zorp_test_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "/tmp";
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 // The statistics line's time and position count, which vary with the machine
 // and the search, as T and N.
@@ -66,20 +55,17 @@ std::string masked_counts(const std::string& text) {
     "持駒：銀\x1b[K\n\n"
 
 TEST(Startup, RunModesPrintBannerThenTheirEnd) {
-    const std::string dir = temp_dir();
+    const std::string dir = temp_dir("test");
     struct Case {
         std::vector<std::string> args;
         std::string after_banner;
         int code;
     } cases[] = {
-        {{ZORP_TEST_PROBLEMS "/mate3.txt", "/L0"}, "/L0\n\n" MATE3_HEADER, 0},
+        {{problem_file("mate3.txt"), "/L0"}, "/L0\n\n" MATE3_HEADER, 0},
         {{"no_such_file.txt"}, "zorp: 入力ファイル no_such_file.txt オープンエラー...\n\n", 1},
     };
     for (const auto& c : cases) {
-        PtyOptions opts;
-        opts.args = c.args;
-        opts.cwd = dir;
-        PtyResult r = run_pty(ZORP_BINARY, opts);
+        PtyResult r = run_zorp(c.args, dir);
         SCOPED_TRACE(c.after_banner);
         EXPECT_FALSE(r.timed_out);
         EXPECT_EQ(masked_counts(lf_text(r.output)), banner + c.after_banner + cursor_on);
@@ -91,7 +77,7 @@ TEST(Startup, RunModesPrintBannerThenTheirEnd) {
 // Without a problem file the editor starts; ESC on the empty problem ends it.
 TEST(Startup, WithoutAProblemFileTheEditorRuns) {
     PtyOptions opts;
-    opts.cwd = temp_dir();
+    opts.cwd = temp_dir("test");
     opts.input = {{"\x1b", "問題編集", 0}};
     PtyResult r = run_pty(ZORP_BINARY, opts);
     EXPECT_FALSE(r.timed_out);
@@ -112,7 +98,7 @@ TEST(Startup, StandardInputNotTerminalFailsBeforeBanner) {
 TEST(Startup, BannerFollowsTheLocaleCodeset) {
     PtyOptions opts;
     opts.env = {"LC_ALL=C.UTF-8"};
-    opts.cwd = temp_dir();
+    opts.cwd = temp_dir("test");
     opts.input = {{"\x1b", reinterpret_cast<const char*>(u8"問題編集"), 0}};
     PtyResult r = run_pty(ZORP_BINARY, opts);
     const std::string utf8(reinterpret_cast<const char*>(u8"zorp 0.1 (dev) - 詰将棋・フェアリー詰将棋解図プログラム\n\n"));
@@ -227,7 +213,7 @@ TEST(Startup, ProgramDirectoryIsPathUpToLastSeparator) {
 }
 
 TEST(Startup, ClosingWritesEndLineAndDropsEmptyBriefFile) {
-    const std::string dir = temp_dir();
+    const std::string dir = temp_dir("test");
     struct Case {
         const char* name;
         uint8_t brief;
@@ -265,10 +251,7 @@ TEST(Startup, ClosingWritesEndLineAndDropsEmptyBriefFile) {
 // Without /L0 the single problem is solved: header, solution, verdict, memory
 // report, exit 0.
 TEST(Startup, SingleProblemIsSolved) {
-    PtyOptions opts;
-    opts.args = {ZORP_TEST_PROBLEMS "/mate3.txt"};
-    opts.cwd = temp_dir();
-    PtyResult r = run_pty(ZORP_BINARY, opts);
+    PtyResult r = run_zorp({problem_file("mate3.txt")}, temp_dir("test"));
     EXPECT_FALSE(r.timed_out);
     const std::string out = lf_text(r.output);
     EXPECT_EQ(out.rfind(banner + MATE3_HEADER, 0), 0u) << out;

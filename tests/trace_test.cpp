@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "nodetab.h"
+#include "program_run.h"
 #include "pty_runner.h"
 #include "reader_fixture.h"
 #include "arrange.h"
 #include "sub2.h"
+#include "test_files.h"
 #include "trace.h"
 
 namespace {
@@ -344,7 +346,7 @@ TEST_F(TraceNodes, WriteFailureEndsWithCode2) {
         {"proof tree", [&](FILE* f) { setvbuf(f, nullptr, _IONBF, 0); print_proof_tree(n, f); }},
     };
     for (const auto& c : cases) {
-        ChildResult r = run_in_child([&] {
+        ChildResult r = run_in_child_stderr([&] {
             FILE* f = std::fopen("/dev/full", "w");
             if (f != nullptr) c.write(f);
         });
@@ -357,19 +359,6 @@ TEST_F(TraceNodes, WriteFailureEndsWithCode2) {
 // ---- /T and /X runs of the program ----
 
 namespace {
-
-std::string temp_dir() {
-    char tmpl[] = "/tmp/zorp_trace_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "/tmp";
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 // Terminal output as lines, escape sequences and carriage returns removed.
 std::vector<std::string> screen_lines(const std::string& raw) {
@@ -403,19 +392,11 @@ int trace_ply(const std::string& line) {
     return colon == static_cast<size_t>(2 * ply) ? ply : -1;
 }
 
-PtyResult run_zorp(const std::vector<std::string>& args, const std::string& dir) {
-    PtyOptions opts;
-    opts.args = args;
-    opts.cwd = dir;
-    opts.timeout_ms = 60000;
-    return run_pty(ZORP_BINARY, opts);
-}
-
 }  // namespace
 
 TEST(TraceRun, T3WritesPliesOneToThreeAndEnds) {
-    const std::string dir = temp_dir();
-    PtyResult r = run_zorp({ZORP_TEST_PROBLEMS "/mate3.txt", "/T3"}, dir);
+    const std::string dir = temp_dir("trace");
+    PtyResult r = run_zorp({problem_file("mate3.txt"), "/T3"}, dir);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0);
     std::vector<std::string> lines = screen_lines(r.output);
@@ -440,22 +421,22 @@ TEST(TraceRun, T3WritesPliesOneToThreeAndEnds) {
 }
 
 TEST(TraceRun, T3MarksTheMatesAtPlyThree) {
-    const std::string dir = temp_dir();
-    PtyResult r = run_zorp({ZORP_TEST_PROBLEMS "/mate3.txt", "/T3"}, dir);
+    const std::string dir = temp_dir("trace");
+    PtyResult r = run_zorp({problem_file("mate3.txt"), "/T3"}, dir);
     ASSERT_FALSE(r.timed_out);
     EXPECT_NE(r.output.find(blanks(6) + " 4: *** 詰 ***"), std::string::npos);
 }
 
 TEST(TraceRun, NodeTraceNeedsOutputFile) {
-    const std::string dir = temp_dir();
+    const std::string dir = temp_dir("trace");
     // The rule as a line of its own (the board frame has longer runs of hyphens).
     const std::string rule = "\n--------------------\n";
-    PtyResult console = run_zorp({ZORP_TEST_PROBLEMS "/mate3.txt", "/XX01"}, dir);
+    PtyResult console = run_zorp({problem_file("mate3.txt"), "/XX01"}, dir);
     ASSERT_FALSE(console.timed_out);
     EXPECT_EQ(console.exit_code, 0);
     EXPECT_EQ(console.output.find(rule), std::string::npos);
 
-    PtyResult filed = run_zorp({ZORP_TEST_PROBLEMS "/mate3.txt", "/XX01", "/Otrace.txt"}, dir);
+    PtyResult filed = run_zorp({problem_file("mate3.txt"), "/XX01", "/Otrace.txt"}, dir);
     ASSERT_FALSE(filed.timed_out);
     EXPECT_EQ(filed.exit_code, 0);
     EXPECT_EQ(filed.output.find(rule), std::string::npos);
@@ -466,8 +447,8 @@ TEST(TraceRun, NodeTraceNeedsOutputFile) {
 
 TEST(TraceRun, TraceIntoFailingFileEndsWithCode2) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    const std::string dir = temp_dir();
-    PtyResult r = run_zorp({ZORP_TEST_PROBLEMS "/mate3.txt", "/T3", "/O/dev/full"}, dir);
+    const std::string dir = temp_dir("trace");
+    PtyResult r = run_zorp({problem_file("mate3.txt"), "/T3", "/O/dev/full"}, dir);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(lf_text(r.output).find("zorp: 出力ファイル書込みエラー...\n"), std::string::npos);

@@ -5,18 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "pty_runner.h"
+#include "text_checks.h"
 
 namespace {
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 std::string run(const std::string& file, std::vector<std::string> options = {}) {
-    PtyOptions opts;
-    opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/" + file};
-    opts.args.insert(opts.args.end(), options.begin(), options.end());
-    opts.timeout_ms = 60000;
-    PtyResult r = run_pty(ZORP_BINARY, opts);
+    options.insert(options.begin(), problem_file(file));
+    PtyResult r = run_zorp(options);
     EXPECT_FALSE(r.timed_out) << file;
     EXPECT_EQ(r.exit_code, 0) << file;
     return lf_text(r.output);
@@ -66,8 +63,7 @@ TEST(VerifyEndToEnd, SolutionsAndRemarks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string out = without_stats(run(c.file, c.options));
-        for (const std::string& p : c.present) EXPECT_TRUE(has(out, p)) << p << "\n" << out;
-        for (const std::string& p : c.absent) EXPECT_FALSE(has(out, p)) << p << "\n" << out;
+        expect_parts(out, c.present, c.absent);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "arrange.h"
+#include "capture.h"
 #include "cook.h"
 #include "devil.h"
 #include "dfpns.h"
@@ -50,24 +51,6 @@ inline MOVE drop(uint8_t pc, int to) { return mv(pc, 0, to); }
 
 inline int no_analysis(PHASE*) { return 0; }
 
-// Everything fn writes to standard output.
-template <typename F>
-std::string capture_stdout(F fn) {
-    std::fflush(stdout);
-    FILE* sink = std::tmpfile();
-    int saved = dup(1);
-    dup2(fileno(sink), 1);
-    fn();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    std::string text;
-    std::rewind(sink);
-    for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
-    std::fclose(sink);
-    return text;
-}
-
 // Text without the statistics lines (their content depends on the clock and
 // the counters), each line's text up to its end removed.
 inline std::string without_stats(const std::string& s) {
@@ -86,13 +69,8 @@ inline std::string without_stats(const std::string& s) {
     return out;
 }
 
-class TreeTest : public ::testing::Test {
+class TreeTest : public ::testing::Test, public SearchAreas {
 public:
-    static constexpr int PLIES = 64;
-    PHASE* stack[PLIES] = {};
-    NODE* nodes[PLIES] = {};
-    uint32_t pn[PLIES] = {}, dn[PLIES] = {};
-    MOVE line_moves[PLIES] = {};
     std::map<const NODE*, PHASE> positions;
     FILE* out = nullptr;  // the output file while a test opens one
     DispatchTable saved_dispatch{};
@@ -163,21 +141,8 @@ public:
         root.move = empty_move;
         if (!attacker_to_move(0)) root.phase_flags |= PF_YO_TO_MOVE;
         hash_position(&root);
-        ndp_root = alloc_node();
-        PHASE* rp = phase_at(ndp_root->phase);
-        *rp = root;
-        rp->next = 0;
+        install_root(root);
         ndp_root->phase = 0;
-        ndp_root->board_key = rp->board_key;
-        ndp_root->hand_key = rp->hand_key;
-        stack[0] = rp;
-        for (int i = 1; i < PLIES; ++i) stack[i] = alloc_phase();
-        phase_stack = stack;
-        node_stack = nodes;
-        nodes[0] = ndp_root;
-        pn_threshold = pn;
-        dn_threshold = dn;
-        last_line_moves = line_moves;
         positions[ndp_root] = root;
         return ndp_root;
     }

@@ -7,37 +7,19 @@
 #include <vector>
 
 #include "helpsearch_fixture.h"
+#include "program_run.h"
 #include "pty_runner.h"
+#include "text_checks.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class Wfs : public HelpSearchFixture {
 protected:
     void SetUp() override {
         HelpSearchFixture::SetUp();
         search_opts = SO_WFS;
-    }
-    // The H#3 tree of the depth-first tests: 13金打 and 22金打 mate at ply 3.
-    void helpmate_in_three() {
-        const MOVE A = gold_drop(3, 2), B = gold_drop(2, 2), Q = gold_drop(5, 5);
-        const MOVE a1 = king_move(2, 1, 1, 1), a2 = king_move(2, 1, 1, 2), b1 = king_move(2, 1, 3, 1);
-        game.put(BB_YO, PC_OU, 2, 1);
-        game.root.hi_hand[PC_KI] = 3;
-        prepare_search(STIP_HELPMATE, 3);
-        add({}, A, YO_CHECK);
-        add({}, B, YO_CHECK);
-        add({}, Q, QUIET);
-        add({A}, a1, QUIET);
-        add({A}, a2, QUIET);
-        add({A, a1}, gold_drop(2, 2), YO_CHECK, true);
-        add({A, a1}, gold_drop(2, 3), YO_CHECK);
-        add({A, a2}, gold_drop(1, 3), YO_CHECK, true);
-        add({B}, b1, QUIET);
-        add({B, b1}, gold_drop(4, 1), YO_CHECK);
     }
 };
 
@@ -230,36 +212,11 @@ TEST_F(Wfs, SeriesHelpmateProbe) {
 
 // SS# wants every defender reply to mate, SHS# one.
 TEST_F(Wfs, SeriesSelfmateReplies) {
-    const MOVE q1 = gold_drop(5, 5), q2 = gold_drop(6, 6);
-    const MOVE mate1 = king_move(2, 1, 1, 1), mate2 = king_move(2, 1, 1, 2);
-    const MOVE check = king_move(2, 1, 3, 1), quiet = king_move(2, 1, 2, 2);
-    struct Reply {
-        MOVE move;
-        uint8_t chk;
-        bool mated;
-    };
-    struct Case {
-        const char* name;
-        std::vector<Reply> replies;
-        size_t ss, shs;
-    } cases[] = {
-        {"all mate", {{mate1, HI_CHECK, true}, {mate2, HI_CHECK, true}}, 2, 2},
-        {"a check escapes", {{mate1, HI_CHECK, true}, {check, HI_CHECK, false}}, 0, 1},
-        {"a quiet move escapes", {{mate1, HI_CHECK, true}, {quiet, QUIET, false}}, 0, 1},
-        {"no reply", {}, 0, 0},
-    };
-    for (const Case& c : cases) {
+    for (const SeriesSelfCase& c : series_self_cases()) {
         for (uint32_t stip : {STIP_SS, STIP_SHS}) {
             restart();
             search_opts = SO_WFS;
-            game.put(BB_YO, PC_OU, 2, 1);
-            game.put(BB_HI, PC_OU, 9, 9);
-            game.root.hi_hand[PC_KI] = 2;
-            prepare_search(stip, 3);
-            game.sides = "hhy";
-            add({}, q1, QUIET);
-            add({q1}, q2, QUIET);
-            for (const Reply& r : c.replies) add({q1, q2}, r.move, r.chk, r.mated);
+            series_self_tree(stip, c);
             std::string out = run(solve_hi_series_self);
             SCOPED_TRACE(std::string(c.name) + (stip == STIP_SS ? " SS#" : " SHS#"));
             EXPECT_EQ(solutions(out).size(), stip == STIP_SS ? c.ss : c.shs) << out;
@@ -298,10 +255,7 @@ TEST_F(Wfs, HelpSelfmateDefenderLevels) {
 }
 
 TEST(WfsSolve, HelpmateThroughTheProgram) {
-    PtyOptions opts;
-    opts.args = {std::string(ZORP_TEST_PROBLEMS) + "/help3_wfs.txt"};
-    opts.timeout_ms = 60000;
-    PtyResult r = run_pty(ZORP_BINARY, opts);
+    PtyResult r = run_zorp({problem_file("help3_wfs.txt")});
     std::string out = lf_text(r.output);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << out;
