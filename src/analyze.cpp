@@ -25,9 +25,10 @@ inline bool is_neutral(uint8_t b) { return (b & BB_NEUTRAL) == BB_NEUTRAL; }
 // ---- reach filter of the plain roles ----
 //
 // The plain leap and ride roles only look for an enemy royal on the squares of
-// the piece's tables. A piece from whose square no table of any piece reaches
-// an enemy royal cannot check, so its roles are not called. The unions cover
-// both sides' tables, as a role may run on the other side's tables for a while.
+// the piece's tables. A piece whose reach board (its leap targets and ray
+// squares) holds no enemy royal cannot check, so its roles are not called.
+// Take&Make lends a code the other side's tables for a while; there the unions
+// of every piece's tables of both sides stand in for the reach board.
 
 struct RoyalTargets {
     static constexpr int MAX = 4;
@@ -64,18 +65,26 @@ inline void collect_pieces(const PHASE* php, PieceSquares& ps) {
     });
 }
 
-inline bool reaches(int s, int t) {
+inline bool reaches_by_union(int s, int t) {
     return (side_leap_union[0][s][t] | side_leap_union[1][s][t] | side_ride_union[0][s][t] |
             side_ride_union[1][s][t]) != 0;
 }
 
 template <Side S>
-inline bool no_target_in_reach(const RoyalTargets& rt, int s) {
+inline bool no_target_in_reach(const RoyalTargets& rt, int s, int k) {
     constexpr int side = SideTraits<S>::index;
     int n = rt.count[side];
     if (n > RoyalTargets::MAX) return false;
+    if (fcond_flags & FC_TAKE_MAKE_FAMILY) {
+        for (int i = 0; i < n; ++i)
+            if (reaches_by_union(s, rt.sq[side][i])) return false;
+        return true;
+    }
+    uint8_t** boards = side_reach_tbl[side][k];
+    if (boards == nullptr) return false;
+    const uint8_t* reach = boards[s];
     for (int i = 0; i < n; ++i)
-        if (reaches(s, rt.sq[side][i])) return false;
+        if (reach[rt.sq[side][i]]) return false;
     return true;
 }
 
@@ -98,7 +107,7 @@ inline bool plain_check_roles(const PIECE_INFO& pi) {
 // True when the plain roles of the piece of side S on s (kind k) can be skipped.
 template <Side S, bool Check>
 inline bool idle_piece(const RoyalTargets& rt, int s, int k) {
-    if (!no_target_in_reach<S>(rt, s)) return false;
+    if (!no_target_in_reach<S>(rt, s, k)) return false;
     const PIECE_INFO& pi = PIECE(k);
     return Check ? plain_check_roles<S>(pi) : plain_analyze_roles<S>(pi);
 }

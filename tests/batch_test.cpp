@@ -15,6 +15,7 @@
 #include "batch.h"
 #include "capture.h"
 #include "host.h"
+#include "kept_areas.h"
 #include "options.h"
 #include "pool_fixture.h"
 #include "program.h"
@@ -206,35 +207,14 @@ TEST(BatchOptions, OverlongValuesAreRefused) {
 namespace {
 
 // The run-wide option values that the sticky slots are made from.
-struct RunWideValues {
-    char output_name[sizeof output_file_name_default];
-    uint8_t boards, pl, nsam, show, verbose, xo, trace_a;
-    int limit, rep_given, rep, mhe_buckets, mye_buckets, mhe_entries, mye_entries;
-    uint16_t td, xxd, probe, trace;
-    uint32_t opts, hints, hints_now;
-    uint16_t hmpc, hmpc_w;
-    RunWideValues() {
-        std::memcpy(output_name, output_file_name_default, sizeof output_name);
-        boards = no_board_diagrams_default, pl = pl_enabled_default, nsam = no_cook_search;
-        show = show_progress_default, verbose = verbosity_default, xo = xo_enabled, trace_a = trace_all;
-        limit = solution_limit_default, rep_given = repetition_limit_given, rep = repetition_limit;
-        mhe_buckets = mhe_bucket_count, mye_buckets = mye_bucket_count;
-        mhe_entries = mhe_entry_count, mye_entries = mye_entry_count;
-        td = variation_check_depth_default, xxd = extra_cook_depth_default, probe = probe_depth_limit;
-        trace = trace_level, opts = search_opts_default, hints = hint_flags_default, hints_now = hint_flags;
-        hmpc = hmpc_margin_default, hmpc_w = hmpc_window_default;
-    }
-    ~RunWideValues() {
-        std::memcpy(output_file_name_default, output_name, sizeof output_name);
-        no_board_diagrams_default = boards, pl_enabled_default = pl, no_cook_search = nsam;
-        show_progress_default = show, verbosity_default = verbose, xo_enabled = xo, trace_all = trace_a;
-        solution_limit_default = limit, repetition_limit_given = rep_given, repetition_limit = rep;
-        mhe_bucket_count = mhe_buckets, mye_bucket_count = mye_buckets;
-        mhe_entry_count = mhe_entries, mye_entry_count = mye_entries;
-        variation_check_depth_default = td, extra_cook_depth_default = xxd, probe_depth_limit = probe;
-        trace_level = trace, search_opts_default = opts, hint_flags_default = hints, hint_flags = hints_now;
-        hmpc_margin_default = hmpc, hmpc_window_default = hmpc_w;
-    }
+struct RunWideValues : KeptAreas {
+    RunWideValues()
+        : KeptAreas(output_file_name_default, no_board_diagrams_default, pl_enabled_default, no_cook_search,
+                    show_progress_default, verbosity_default, xo_enabled, trace_all, solution_limit_default,
+                    repetition_limit_given, repetition_limit, mhe_bucket_count, mye_bucket_count, mhe_entry_count,
+                    mye_entry_count, variation_check_depth_default, extra_cook_depth_default, probe_depth_limit,
+                    trace_level, search_opts_default, hint_flags_default, hint_flags, hmpc_margin_default,
+                    hmpc_window_default) {}
 };
 
 void set_plain_run_values() {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "key_pipe.h"
 #include "pty_runner.h"
 
 namespace {
@@ -17,23 +18,13 @@ using Op = void (*)(int);
 
 std::string u8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
-// A pipe whose read end stands in for console_in while a test runs.
-struct KeyPipe {
-    int fd[2];
-    int saved_in;
-    KeyPipe() {
-        EXPECT_EQ(pipe(fd), 0);
-        saved_in = console_in;
-        console_in = fd[0];
-    }
-    ~KeyPipe() {
+// The key pipe of a console test: keys left unread are read before it goes,
+// and the key codeset is reset.
+struct ConsoleKeys : KeyPipe {
+    ~ConsoleKeys() {
         while (key_waiting()) read_key();
-        console_in = saved_in;
-        close(fd[0]);
-        close(fd[1]);
         set_key_codeset(nullptr);
     }
-    void type(const std::string& s) { ASSERT_EQ(write(fd[1], s.data(), s.size()), static_cast<ssize_t>(s.size())); }
 };
 
 std::string drain(int fd) {
@@ -291,7 +282,7 @@ TEST(Console, KeysAndEscapeSequences) {
         {"a漢ｱ", {'a', 0x8a, 0xbf, 0xb1}},             // C locale: CP932 bytes pass
     };
     for (const auto& c : cases) {
-        KeyPipe kp;
+        ConsoleKeys kp;
         kp.type(c.typed);
         std::vector<int> got;
         for (size_t i = 0; i < c.keys.size(); ++i) got.push_back(read_key());
@@ -301,7 +292,7 @@ TEST(Console, KeysAndEscapeSequences) {
 }
 
 TEST(Console, LoneEscapeAfterShortWait) {
-    KeyPipe kp;
+    ConsoleKeys kp;
     kp.type("\x1b");
     EXPECT_EQ(read_key(), 27);
     kp.type("\x1b[");  // ESC and '[' typed, nothing after
@@ -310,7 +301,7 @@ TEST(Console, LoneEscapeAfterShortWait) {
 }
 
 TEST(Console, KeyWaiting) {
-    KeyPipe kp;
+    ConsoleKeys kp;
     EXPECT_EQ(key_waiting(), 0);
     kp.type("a漢");
     EXPECT_NE(key_waiting(), 0);
@@ -334,7 +325,7 @@ TEST(Console, TypedUtf8BecomesCp932) {
         {u8(u8"\x1b[A"), {KEY_UP}},
     };
     for (const auto& c : cases) {
-        KeyPipe kp;
+        ConsoleKeys kp;
         set_key_codeset("UTF-8");
         kp.type(c.typed);
         std::vector<int> got;
@@ -362,7 +353,7 @@ TEST(Console, LineWithEcho) {
         {"\r", 64, "", "\n"},
     };
     for (const auto& c : cases) {
-        KeyPipe kp;
+        ConsoleKeys kp;
         int echo[2];
         ASSERT_EQ(pipe(echo), 0);
         FILE* saved_err = stderr;
@@ -381,7 +372,7 @@ TEST(Console, LineWithEcho) {
 }
 
 TEST(Console, KeyWithEcho) {
-    KeyPipe kp;
+    ConsoleKeys kp;
     int echo[2];
     ASSERT_EQ(pipe(echo), 0);
     FILE* saved_err = stderr;

@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "helpsearch_fixture.h"
+#include "key_pipe.h"
 #include "program_run.h"
 #include "pty_runner.h"
 #include "text_checks.h"
@@ -541,26 +542,10 @@ TEST_F(HelpSearch, LastMoveDropsUnderTheDropMateRules) {
     }
 }
 
-// Keys typed into a pipe that stands in for the terminal: none.
-struct NoKeys {
-    int fd[2];
-    int saved;
-    NoKeys() {
-        EXPECT_EQ(pipe(fd), 0);
-        saved = console_in;
-        console_in = fd[0];
-    }
-    ~NoKeys() {
-        console_in = saved;
-        close(fd[0]);
-        close(fd[1]);
-    }
-};
-
 // ##3 through the search driver: the pass with one move finds nothing, the pass
 // with three starts again from the root and finds the mate.
 TEST_F(HelpSearch, SequentialPassesThroughTheDriver) {
-    NoKeys keys;
+    KeyPipe no_keys;  // nothing typed
     game.put(BB_YO, PC_OU, 2, 1);
     game.root.hi_hand[PC_KI] = 3;
     prepare_search(STIP_HELPMATE, 1);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dispatch.h"
+#include "kept_areas.h"
 #include "makemove.h"
 #include "place.h"
 #include "restrict.h"
@@ -57,10 +58,9 @@ constexpr int PC_CHAMELEON = PC_F5;  // the chameleon representative
 class PieceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        kept_ = {keep(piece_info), keep(fp_info), keep(side_leap_tbl), keep(side_ride_tbl),
-                 keep(side_extra_tbl), keep(side_dead_tbl), keep(ou_leap_tbl), keep(chameleon_members),
-                 keep(dispatch), keep(chameleon_member_count), keep(imitator_pc), keep(chameleon_pc),
-                 keep(stip_flags), keep(fcond_flags), keep(scond_flags), keep(phase_flags_init)};
+        kept_.keep(piece_info, fp_info, side_leap_tbl, side_ride_tbl, side_extra_tbl, side_dead_tbl, ou_leap_tbl,
+                   chameleon_members, dispatch, chameleon_member_count, imitator_pc, chameleon_pc, stip_flags,
+                   fcond_flags, scond_flags, phase_flags_init);
 
         std::memset(piece_info, 0, sizeof piece_info);
         init_phase_template();
@@ -100,8 +100,7 @@ protected:
     }
 
     void TearDown() override {
-        for (const KeptArea& k : kept_) std::memcpy(k.at, k.bytes.data(), k.bytes.size());
-        kept_.clear();
+        kept_.restore();
     }
 
     // Binds a code to a catalogue row (its own family) with the given attributes.
@@ -295,17 +294,7 @@ private:
     std::vector<std::unique_ptr<uint8_t*[]>> pointers_;
     std::vector<std::unique_ptr<uint8_t**[]>> rays_;
 
-    // A global area the fixture changes and its bytes at set-up, put back at tear-down.
-    struct KeptArea {
-        void* at;
-        std::vector<unsigned char> bytes;
-    };
-    template <typename T>
-    static KeptArea keep(T& area) {
-        const auto* p = reinterpret_cast<const unsigned char*>(&area);
-        return {&area, std::vector<unsigned char>(p, p + sizeof area)};
-    }
-    std::vector<KeptArea> kept_;
+    KeptAreas kept_;  // the globals the fixture changes, put back at tear-down
 };
 
 // Board as text for failure messages: occupied squares as "sq:byte".

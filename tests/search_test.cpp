@@ -8,6 +8,7 @@
 #include "console.h"
 #include "dfpns.h"
 #include "fake_game.h"
+#include "key_pipe.h"
 #include "search.h"
 #include "text_checks.h"
 
@@ -15,29 +16,12 @@ namespace {
 
 using Path = FakeGame::Path;
 
-// Keys typed into a pipe that stands in for the terminal.
-struct TypedKeys {
-    int fd[2];
-    int saved;
-    explicit TypedKeys(const std::string& keys) {
-        EXPECT_EQ(pipe(fd), 0);
-        saved = console_in;
-        console_in = fd[0];
-        EXPECT_EQ(write(fd[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    }
-    ~TypedKeys() {
-        console_in = saved;
-        close(fd[0]);
-        close(fd[1]);
-    }
-};
-
 class SearchTest : public SearchFixture {
 protected:
-    std::unique_ptr<TypedKeys> no_keys;
+    std::unique_ptr<KeyPipe> no_keys;
     void SetUp() override {
         SearchFixture::SetUp();
-        no_keys = std::make_unique<TypedKeys>("");
+        no_keys = std::make_unique<KeyPipe>("");
     }
     void TearDown() override {
         no_keys.reset();
@@ -152,7 +136,7 @@ TEST_F(SearchTest, InterruptKeysEndTheRun) {
         stack[1]->phase_flags = PF_LINE_END;
         start_time = clock_seconds();
         phase_count = c.counted;
-        TypedKeys typed(c.keys);
+        KeyPipe typed(c.keys);
         interrupt_signal_pending = c.signal;
         bool between = c.between_passes;
         ChildRun r = run_in_child([between] {
@@ -183,7 +167,7 @@ TEST_F(SearchTest, DisplayKeys) {
         show_line_once = show_mate_once = 0;
         show_progress = c.progress_before;
         progress_display_count = 1;
-        TypedKeys typed(c.keys);
+        KeyPipe typed(c.keys);
         poll_search_keys();
         EXPECT_EQ(show_line_once, c.line_once) << c.keys;
         EXPECT_EQ(show_mate_once, c.mate_once) << c.keys;
@@ -224,7 +208,7 @@ TEST_F(SearchTest, RequestedLineDisplayRunsAtTheNextTick) {
         prepare(stip, 3);
         stack[1]->phase_flags = PF_LINE_END;
         start_time = clock_seconds();
-        TypedKeys typed("c");
+        KeyPipe typed("c");
         poll_search_keys();
         quiet_tick();
         EXPECT_EQ(progress_display_count, stip == STIP_HELPMATE ? 0 : 5);
