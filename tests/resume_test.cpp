@@ -213,14 +213,13 @@ TEST(ResumeRun, SavedStateComesBack) {
         EXPECT_TRUE(has(r.output, line)) << line << "\n" << r.output;
 }
 
-// Disabled until the help search and the problem set-up are merged: Ctrl+C
-// early in a helpmate search, the save file accepted, then the search resumed
-// from it and run to its end (the first solution, with /L1).
-TEST(ResumeRun, DISABLED_InterruptSaveAndResume) {
+// Ctrl+C early in a helpmate search of a few seconds, the save file accepted,
+// then the search resumed from it and run to its end (100 solutions, /L100).
+TEST(ResumeRun, InterruptSaveAndResume) {
     const std::string dir = temp_dir("resume");
-    write_file(dir + "/help.txt", "協力詰 53GI96KA +GI, 61GI51OU41GI +HI2KAKI4KE4KY4FU18 #7\n");
+    write_file(dir + "/help.txt", "協力詰 +HIKA, 55OU +HIKA4KI4GI4KE4KY3FU18 #9\n");
     PtyOptions first;
-    first.args = {"help.txt", "/L1", "/Ores.zro"};
+    first.args = {"help.txt", "/L100", "/Ores.zro"};
     first.cwd = dir;
     first.input = {{"\x03", "解析時間", 200}, {"y", "[Y/n] "}};
     first.timeout_ms = 60000;
