@@ -23,6 +23,10 @@ const SolveCase solve_cases[] = {
     {"pawn_drop_mate.txt", 0, {"不詰\n\n", "検出解数：0  検討完了\n"}, {"まで"}, nullptr},
     {"mate3_sequential.txt", 0, {"1手検索\n\n", "3手検索\n\n", "検出解数：1  検討完了\n"}, {"5手検索", "不詰"},
      "まで 3手"},
+    {"selfmate2.txt", 0, {"最善自玉詰 2手\n", "\n24金打 同玉<14 まで 2手\n", "検出解数：1  検討完了\n"},
+     {"（受先）", "15金打", "25金打", "余詰〔", "不詰"}, "まで 2手"},
+    {"defender_first2.txt", 0, {"最善詰（受先） 2手\n", "\n13歩<12 12香打 まで 2手\n", "検出解数：1  検討完了\n"},
+     {"余詰〔", "不詰"}, "まで 2手"},
 };
 
 std::string solve(const SolveCase& c, PtyResult& r) {
