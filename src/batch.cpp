@@ -52,23 +52,6 @@ __attribute__((format(printf, 3, 4))) void format_into(char* buf, size_t size, c
     va_end(args);
 }
 
-// Items of an option line, joined with commas.
-struct ItemLine {
-    char text[BATCH_LONG_SLOT];
-    Appender out;
-    int items = 0;
-    explicit ItemLine(const char* head) : out(text, sizeof text) { out.add(head); }
-    __attribute__((format(printf, 2, 3))) void item(const char* format, ...) {
-        if (items++ > 0) out.add(",");
-        char part[64];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(part, sizeof part, format, args);
-        va_end(args);
-        out.add(part);
-    }
-};
-
 // The /H line of format_h_options, written from the run-wide hint values.
 void format_default_hints(char* buf, size_t size) {
     struct Swap {
@@ -436,6 +419,7 @@ void fill_sticky_slots() {
     std::memset(&batch_sticky, 0, sizeof batch_sticky);
     BATCH_SLOTS& s = batch_sticky;
     char text[BATCH_LONG_SLOT + 8];
+    char items[BATCH_LONG_SLOT];  // the option lines of items
     if (output_file_name_default[0] != '\0') {
         format_into(text, sizeof text, "/O%s", output_file_name_default);
         store(s.o, text, 'O');
@@ -447,7 +431,7 @@ void fill_sticky_slots() {
     }
     if (variation_check_depth_default != 0xffff || extra_cook_depth_default != 0 || pl_enabled_default == 0xff ||
         no_cook_search == 0xff || (search_opts_default & SO_WFS)) {
-        ItemLine e("/E");
+        ItemLine e(items, sizeof items, "/E");
         if (variation_check_depth_default != 0xffff) e.item("TD=%d", variation_check_depth_default);
         e.item("XXD=%d", extra_cook_depth_default);
         if (pl_enabled_default == 0xff) e.item("PL");
@@ -455,7 +439,7 @@ void fill_sticky_slots() {
         if (search_opts_default & SO_WFS) e.item("WFS");
         if (mhe_bucket_count != 0x100000) e.item("MHEH=%d", mhe_bucket_count);
         if (mye_bucket_count != 0x100000) e.item("MYEH=%d", mye_bucket_count);
-        store(s.e, e.text, 'E');
+        store(s.e, e.text(), 'E');
     }
     if (hint_flags_default != 0) {
         format_default_hints(text, sizeof text);
@@ -467,7 +451,7 @@ void fill_sticky_slots() {
     }
     if (show_progress_default == 0xff || repetition_limit_given != -1 || probe_depth_limit != 0 ||
         verbosity_default != 0) {
-        ItemLine x("/X");
+        ItemLine x(items, sizeof items, "/X");
         if (show_progress_default == 0xff) x.item("D");
         // No limit ("*") reads back only as itself.
         if (repetition_limit_given == 0x7fffffff) x.item("L*");
@@ -476,13 +460,13 @@ void fill_sticky_slots() {
         if (probe_depth_limit != 0) x.item("P%d", probe_depth_limit);
         if (verbosity_default > 1) x.item("V%d", verbosity_default);
         else if (verbosity_default != 0) x.item("V");
-        store(s.x, x.text, 'X');
+        store(s.x, x.text(), 'X');
     }
     if (mhe_entry_count != 1000000 || mye_entry_count != 1000000) {
-        ItemLine m("/M");
+        ItemLine m(items, sizeof items, "/M");
         if (mhe_entry_count != 1000000) m.item("HE=%lld", static_cast<long long>(mhe_entry_count));
         if (mye_entry_count != 1000000) m.item("YE=%lld", static_cast<long long>(mye_entry_count));
-        store(s.m, m.text, 'M');
+        store(s.m, m.text(), 'M');
     }
 }
 

@@ -66,31 +66,6 @@ void show_heading(int row, int column, const char* text) {
 
 // ---- option lines ----
 
-struct ItemLine {
-    char* text;
-    int items = 0;
-    size_t length = 0;
-    ItemLine(char* out, const char* head) : text(out) { add("%s", head); }
-    __attribute__((format(printf, 2, 3))) void add(const char* format, ...) {
-        va_list args;
-        va_start(args, format);
-        const int n = std::vsnprintf(text + length, OPTION_LINE_SIZE - length, format, args);
-        va_end(args);
-        if (n > 0) length = std::min<size_t>(OPTION_LINE_SIZE - 1, length + static_cast<size_t>(n));
-    }
-    // Items after the first are joined with ','.
-    template <typename... A>
-    void item(const char* format, A... args) {
-        if (items++ > 0) add(",");
-        add(format, args...);
-    }
-};
-
-void margin_item(ItemLine& line, const char* key, int margin, int window) {
-    if (window != 0) line.item("%s=%d:%d", key, margin, window);
-    else line.item("%s=%d", key, margin);
-}
-
 // ---- fairy definitions ----
 
 bool is_bare_prefill(const char* entry) {
@@ -222,12 +197,12 @@ int format_option_lines(char lines[OPTION_LINE_COUNT][OPTION_LINE_SIZE]) {
         else lines[n][0] = '\0';
     };
     if (solution_limit != 10) {
-        ItemLine line(lines[n], "/L");
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/L");
         line.item("%d", solution_limit);
         keep(line);
     }
     {
-        ItemLine line(lines[n], "/E");
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/E");
         if (variation_check_depth != 0xffff) line.item("TD=%d", variation_check_depth);
         if (extra_cook_depth != 0) line.item("XXD=%d", extra_cook_depth);
         if (pl_enabled == 0xff) line.item("PL");
@@ -235,12 +210,12 @@ int format_option_lines(char lines[OPTION_LINE_COUNT][OPTION_LINE_SIZE]) {
         keep(line);
     }
     if (search_opts & SO_WFS) {
-        ItemLine line(lines[n], "/E");
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/E");
         line.item("WFS");
         keep(line);
     }
     if (mhe_requested == 0xff || mye_requested == 0xff || (search_opts & (SO_HAS | SO_YAS))) {
-        ItemLine line(lines[n], "/M");
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/M");
         if (mhe_requested == 0xff) line.item("HE=%lld", static_cast<long long>(mhe_entry_count));
         if (mye_requested == 0xff) line.item("YE=%lld", static_cast<long long>(mye_entry_count));
         if (search_opts & SO_HAS) line.item("HAS");
@@ -248,7 +223,7 @@ int format_option_lines(char lines[OPTION_LINE_COUNT][OPTION_LINE_SIZE]) {
         keep(line);
     }
     {
-        ItemLine line(lines[n], "/H");
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/H");
         const uint32_t h = hint_flags;
         if (h & HINT_HPPA) line.item("HPPA");
         if (h & HINT_HMPC) margin_item(line, "HMPC", hmpc_margin, hmpc_window);
@@ -272,17 +247,17 @@ int format_option_lines(char lines[OPTION_LINE_COUNT][OPTION_LINE_SIZE]) {
         keep(line);
     }
     if (no_board_diagrams == 0xff) {
-        ItemLine line(lines[n], "/BM");
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/BM");
         ++line.items;
         keep(line);
     }
     if (trace_level != 0) {
-        ItemLine line(lines[n], "/T");
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/T");
         line.item("%d%s", trace_level, trace_all == 0xff ? "A" : "");
         keep(line);
     }
     {
-        ItemLine line(lines[n], "/X");
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/X");
         if (search_opts & SO_XA) line.item("A");
         if (show_progress == 0xff) line.item("D");
         if (repetition_limit_given == 0x7fffffff) line.item("L*");

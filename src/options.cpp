@@ -503,38 +503,34 @@ void margin_key(char* p, uint32_t bit, bool required, const HintValue& margin, c
 
 // ---- writers ----
 
-struct Line {
-    char text[512];
-    size_t length = 0;
-    int items = 0;
+struct LineBuffer {
+    char buffer[512];
+};
 
-    explicit Line(const char* head) { add_raw(head); }
-    void add_raw(const char* s) {
-        int n = std::snprintf(text + length, sizeof text - length, "%s", s);
-        if (n > 0) length = std::min(sizeof text - 1, length + static_cast<size_t>(n));
-    }
-    // Items after the first are joined with ','.
-    __attribute__((format(printf, 2, 3))) void item(const char* format, ...) {
-        if (items++ > 0) add_raw(",");
-        va_list args;
-        va_start(args, format);
-        int n = std::vsnprintf(text + length, sizeof text - length, format, args);
-        va_end(args);
-        if (n > 0) length = std::min(sizeof text - 1, length + static_cast<size_t>(n));
-    }
+// An option line of a file, with room for every item.
+struct Line : LineBuffer, ItemLine {
+    explicit Line(const char* head) : ItemLine(buffer, sizeof buffer, head) {}
     int write(FILE* out) const {
         if (items == 0) return 0;
-        std::fprintf(out, "%s\n", text);
+        std::fprintf(out, "%s\n", buffer);
         return 1;
     }
 };
 
-void margin_item(Line& line, const char* key, uint16_t margin, uint16_t window) {
+}  // namespace
+
+void ItemLine::item(const char* format, ...) {
+    if (items++ > 0) out.add(",");
+    va_list args;
+    va_start(args, format);
+    out.vprintf_add(format, args);
+    va_end(args);
+}
+
+void margin_item(ItemLine& line, const char* key, int margin, int window) {
     if (window != 0) line.item("%s=%d:%d", key, margin, window);
     else line.item("%s=%d", key, margin);
 }
-
-}  // namespace
 
 void parse_b_option(const char* value, uint8_t dflt) {
     if (value[0] == '2') set_value(brief_output, brief_output_default, 2, dflt);

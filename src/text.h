@@ -1,6 +1,7 @@
 // Code-page-932 text helpers shared by the readers.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -61,6 +62,7 @@ struct Appender {
     static Appender after(char* b, size_t n);
     void add(const char* text);
     __attribute__((format(printf, 2, 3))) void printf_add(const char* format, ...);
+    __attribute__((format(printf, 2, 0))) void vprintf_add(const char* format, va_list args);
     // Last byte of the text, 0 when it is empty.
     char last() const { return length > 0 ? buffer[length - 1] : '\0'; }
     // The text ends with the whole characters of tail.

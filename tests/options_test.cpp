@@ -138,6 +138,24 @@ TEST(OptionLines, NothingInForceWritesNothing) {
     EXPECT_EQ(written_lines(), "");
 }
 
+// The line builder of the file, editor, summary and batch writers: items joined
+// with ',', a window only when set, and a line cut at its buffer.
+TEST(OptionLines, ItemsJoinedWithinTheBuffer) {
+    struct Case {
+        size_t size;
+        const char* text;
+    } cases[] = {{32, "/HHPPA,HMPC=3,HPC=2:5"}, {8, "/HHPPA,"}, {3, "/H"}};
+    for (const Case& c : cases) {
+        char buffer[32];
+        ItemLine line(buffer, c.size, "/H");
+        line.item("HPPA");
+        margin_item(line, "HMPC", 3, 0);
+        margin_item(line, "HPC", 2, 5);
+        EXPECT_STREQ(line.text(), c.text) << c.size;
+        EXPECT_EQ(line.items, 3);
+    }
+}
+
 TEST(EOption, SquareObjects) {
     reset_options();
     apply_line("/EPRMD=55,56");
