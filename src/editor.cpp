@@ -577,17 +577,30 @@ void place_piece(int key, int count) {
     go(row, entry_start_of_kind(row, kind));
 }
 
+namespace {
+
+// The cursor into row and column; on the board its piece is promoted (promote)
+// or demoted, with a beep where it cannot be. false when the cursor is off the board.
+bool promote_on_board(int* row, int* column, bool promote) {
+    cursor(row, column);
+    const int sq = square_at(*row, *column);
+    if (sq < 0) return false;
+    const uint8_t b = work_phase.board[sq];
+    if (b < BB_YO) return true;
+    if (promote && (piece_attr(b & BB_PC) & (B_PA_PROMOTABLE | B_PA_PROMOTE_LIMITED)))
+        work_phase.board[sq] = b | BB_PROMOTED;
+    else if (!promote && (b & BB_PROMOTED))
+        work_phase.board[sq] = b & static_cast<uint8_t>(~BB_PROMOTED);
+    else
+        beep_twice();
+    return true;
+}
+
+}  // namespace
+
 void promote_at_cursor(int count) {
     int row, column;
-    cursor(&row, &column);
-    const int sq = square_at(row, column);
-    if (sq >= 0) {
-        const uint8_t b = work_phase.board[sq];
-        if (b < BB_YO) return;
-        if (piece_attr(b & BB_PC) & (B_PA_PROMOTABLE | B_PA_PROMOTE_LIMITED)) work_phase.board[sq] = b | BB_PROMOTED;
-        else beep_twice();
-        return;
-    }
+    if (promote_on_board(&row, &column, true)) return;
     int kind;
     if (!is_hand_row(row) || entry_at(row, column, &kind) < 0) return;
     add_to_hand(row, kind, count);
@@ -595,15 +608,7 @@ void promote_at_cursor(int count) {
 
 void demote_at_cursor(int count) {
     int row, column;
-    cursor(&row, &column);
-    const int sq = square_at(row, column);
-    if (sq >= 0) {
-        const uint8_t b = work_phase.board[sq];
-        if (b < BB_YO) return;
-        if (b & BB_PROMOTED) work_phase.board[sq] = b & static_cast<uint8_t>(~BB_PROMOTED);
-        else beep_twice();
-        return;
-    }
+    if (promote_on_board(&row, &column, false)) return;
     int kind;
     if (!is_hand_row(row)) return;
     const int index = entry_at(row, column, &kind);
