@@ -138,16 +138,26 @@ void take_children(NODE* ndp, PHASE* php) {
     }
 }
 
-void filter_hi_conditions(NODE* ndp, PHASE* php) {
-    if (scond_flags & SC_ABSTINENT) prune_hi_abstinent(ndp, php);
-    else if (scond_flags & SC_GREEDY) prune_hi_greedy(ndp, php);
+// The children of side S that the capture conditions refuse leave.
+template <Side S>
+void filter_conditions(NODE* ndp, PHASE* php) {
+    if constexpr (S == Side::Hi) {
+        if (scond_flags & SC_ABSTINENT) prune_hi_abstinent(ndp, php);
+        else if (scond_flags & SC_GREEDY) prune_hi_greedy(ndp, php);
+    } else {
+        if (scond_flags & SC_ABSTINENT) filter_yo_abstinent(ndp, php);
+        else if (scond_flags & SC_GREEDY) filter_yo_greedy(ndp, php);
+        else if (fcond_flags & FC_MAXI) filter_yo_maxi(ndp, php);
+        else if (fcond_flags & FC_MINI) filter_yo_mini(ndp, php);
+    }
 }
 
-void filter_yo_conditions(NODE* ndp, PHASE* php) {
-    if (scond_flags & SC_ABSTINENT) filter_yo_abstinent(ndp, php);
-    else if (scond_flags & SC_GREEDY) filter_yo_greedy(ndp, php);
-    else if (fcond_flags & FC_MAXI) filter_yo_maxi(ndp, php);
-    else if (fcond_flags & FC_MINI) filter_yo_mini(ndp, php);
+// The children just generated (moves of S), keyed, less those refused for a
+// repeated check or by the capture conditions.
+template <Side S>
+void settle_children(NODE* ndp, PHASE* php) {
+    take_children<S>(ndp, php);
+    filter_conditions<S>(ndp, php);
 }
 
 // A child already entered into the in-sequence table of its mover S leaves it.
@@ -156,6 +166,24 @@ void drop_entered_child(NODE* c, NODE* ndp, PHASE* php) {
     if constexpr (S == Side::Hi) remove_hi_sph(position_of(c));
     else remove_yo_sph(position_of(c));
     remove_child(c, ndp, php);
+}
+
+// What a walker's pruning does with a child: keeps it, removes it (a child
+// filter refused it) or drops it (it leaves the in-sequence table too).
+enum class Fate : uint8_t { Keep, Remove, Drop };
+
+// Each child of ndp (moves of S) meets the fate that fate(c, cp) tells.
+template <Side S, typename Verdict>
+void prune_children(NODE* ndp, PHASE* php, Verdict fate) {
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        switch (fate(c, position_of(c))) {
+            case Fate::Remove: remove_child(c, ndp, php); break;
+            case Fate::Drop: drop_entered_child<S>(c, ndp, php); break;
+            case Fate::Keep: break;
+        }
+        c = following;
+    }
 }
 
 // Every child still linked is freed (S is the mover of the children); entered:
@@ -438,19 +466,15 @@ void yo_helpself_step(NODE* ndp) { report_child_goals<test_helpself_goal>(ndp); 
 // hint hand_hint (more pieces in S's hand than moves left, counted in cuts) drop.
 template <Side S, int (*filter)(PHASE*, PHASE*)>
 void prune_help_children(NODE* ndp, PHASE* php, int smoke_limit, uint32_t hand_hint, uint64_t& cuts) {
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        PHASE* cp = position_of(c);
-        if (filter(php, cp) != 0) {
-            remove_child(c, ndp, php);
-        } else if (smoke_drops(cp, SideTraits<S>::enemy_bit, smoke_limit)) {
-            drop_entered_child<S>(c, ndp, php);
-        } else if ((hint_flags & hand_hint) && hand_total(SideTraits<S>::hand(cp)) > moves_left(cp->depth)) {
+    prune_children<S>(ndp, php, [&](NODE*, PHASE* cp) {
+        if (filter(php, cp) != 0) return Fate::Remove;
+        if (smoke_drops(cp, SideTraits<S>::enemy_bit, smoke_limit)) return Fate::Drop;
+        if ((hint_flags & hand_hint) && hand_total(SideTraits<S>::hand(cp)) > moves_left(cp->depth)) {
             ++cuts;
-            drop_entered_child<S>(c, ndp, php);
+            return Fate::Drop;
         }
-        c = following;
-    }
+        return Fate::Keep;
+    });
 }
 
 // The root position again under the repetition stipulation rep is a goal, and
@@ -617,8 +641,7 @@ int walk_hi_help(NODE* ndp) {
     } else {
         generate_hi(ndp, php, (fcond_flags & FC_REPUBLICAN) || free_checks());
     }
-    take_children<Side::Hi>(ndp, php);
-    filter_hi_conditions(ndp, php);
+    settle_children<Side::Hi>(ndp, php);
 
     prune_help_children<Side::Hi, filter_hi_help_child>(ndp, php, 1, HINT_HHPC, hhpc_fail_count);
 
@@ -639,8 +662,7 @@ int walk_yo_help(NODE* ndp) {
 
     if (ends_before_moves(php, ply, STIP_HELPREP_YO)) return 0;
     generate_yo(ndp, php);
-    take_children<Side::Yo>(ndp, php);
-    filter_yo_conditions(ndp, php);
+    settle_children<Side::Yo>(ndp, php);
 
     prune_help_children<Side::Yo, filter_yo_help_child>(ndp, php, 2, HINT_YHPC, yhpc_cut_count);
 
@@ -661,26 +683,20 @@ int walk_hi_helpself(NODE* ndp) {
     if (ends_before_moves(php, ply, STIP_HELPREP)) return 0;
     if (php->yo_ou_pos == NOP && !free_checks()) return 0;
     generate_hi(ndp, php, free_checks());
-    take_children<Side::Hi>(ndp, php);
-    filter_hi_conditions(ndp, php);
+    settle_children<Side::Hi>(ndp, php);
 
     const bool hmpc = (hint_flags & HINT_HMPC) && dispatch.op_count_hi_mobile != nullptr;
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        PHASE* cp = position_of(c);
+    prune_children<Side::Hi>(ndp, php, [=](NODE* c, PHASE* cp) {
         const int d = c->depth;
-        if (filter_hi_helpself_child(php, cp) != 0) {
-            remove_child(c, ndp, php);
-        } else if (smoke_drops(cp, BB_YO, 2)) {
-            drop_entered_child<Side::Hi>(c, ndp, php);
-        } else if (hmpc && in_window(hmpc_window, d) && dispatch.op_count_hi_mobile(cp) >= hmpc_margin + (n - d)) {
+        if (filter_hi_helpself_child(php, cp) != 0) return Fate::Remove;
+        if (smoke_drops(cp, BB_YO, 2)) return Fate::Drop;
+        if (hmpc && in_window(hmpc_window, d) && dispatch.op_count_hi_mobile(cp) >= hmpc_margin + (n - d)) {
             ++hmpc_fail_count;
-            drop_entered_child<Side::Hi>(c, ndp, php);
-        } else if ((hint_flags & HINT_HPPA) && cp->move.from != NOP) {
-            drop_entered_child<Side::Hi>(c, ndp, php);
+            return Fate::Drop;
         }
-        c = following;
-    }
+        if ((hint_flags & HINT_HPPA) && cp->move.from != NOP) return Fate::Drop;
+        return Fate::Keep;
+    });
 
     walk_children<Side::Hi, walk_yo_helpself>(ndp, false);
 
@@ -699,47 +715,31 @@ int walk_yo_helpself(NODE* ndp) {
         generate_yo_last(ndp, php, (stip_flags & STIP_HELPSELFMATE) && !(fcond_flags & FC_HELPSELF));
     else
         generate_yo(ndp, php);
-    take_children<Side::Yo>(ndp, php);
-    filter_yo_conditions(ndp, php);
+    settle_children<Side::Yo>(ndp, php);
 
     const bool hmpc2 = (hint_flags & HINT_HMPC2) && dispatch.op_count_hi_mobile != nullptr;
     bool capture_seen = false;
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        PHASE* cp = position_of(c);
+    prune_children<Side::Yo>(ndp, php, [&](NODE* c, PHASE* cp) {
         const int d = c->depth;
-        if (filter_yo_helpself_child(php, cp) != 0) {
-            remove_child(c, ndp, php);
-            c = following;
-            continue;
-        }
-        if (smoke_drops(cp, BB_HI, 1)) {
-            drop_entered_child<Side::Yo>(c, ndp, php);
-            c = following;
-            continue;
-        }
+        if (filter_yo_helpself_child(php, cp) != 0) return Fate::Remove;
+        if (smoke_drops(cp, BB_HI, 1)) return Fate::Drop;
         if (cp->move.cap != NO_PIECE) capture_seen = true;
-        bool drop = false;
         if (hmpc2 && in_window(hmpc2_window, d) && dispatch.op_count_hi_mobile(cp) > moves_left(d) + hmpc2_margin) {
             ++hmpc2_fail_count;
-            drop = true;
-        } else if ((hint_flags & HINT_HPC) && in_window(hpc_window, d) && hi_pieces_of(cp) > moves_left(d) + hpc_margin) {
+            return Fate::Drop;
+        }
+        if ((hint_flags & HINT_HPC) && in_window(hpc_window, d) && hi_pieces_of(cp) > moves_left(d) + hpc_margin) {
             ++hpc_fail_count;
-            drop = true;
-        } else if ((hint_flags & HINT_YMSPA) && d >= 2 && !(cp->move.flag & MV_SAME)) {
-            drop = true;
-        } else if ((hint_flags & HINT_YCPA) && cp->move.cap == NO_PIECE) {
-            drop = true;
+            return Fate::Drop;
         }
-        if (drop) drop_entered_child<Side::Yo>(c, ndp, php);
-        c = following;
-    }
+        if ((hint_flags & HINT_YMSPA) && d >= 2 && !(cp->move.flag & MV_SAME)) return Fate::Drop;
+        if ((hint_flags & HINT_YCPA) && cp->move.cap == NO_PIECE) return Fate::Drop;
+        return Fate::Keep;
+    });
     if ((hint_flags & HINT_YWCPA) && capture_seen) {
-        for (NODE* c = node_at(ndp->next); c;) {
-            NODE* following = node_at(c->sibling);
-            if (position_of(c)->move.cap == NO_PIECE) drop_entered_child<Side::Yo>(c, ndp, php);
-            c = following;
-        }
+        prune_children<Side::Yo>(ndp, php, [](NODE*, PHASE* cp) {
+            return cp->move.cap == NO_PIECE ? Fate::Drop : Fate::Keep;
+        });
     }
 
     const bool early = ply < n - 1 && yo_early_goals(ndp);
@@ -757,33 +757,23 @@ int walk_hi_series(NODE* ndp) {
     const int ply = ndp->depth, n = move_limit;
 
     generate_hi(ndp, php, ply < n - 1 || (stip_flags & STIP_SER_STALE));
-    take_children<Side::Hi>(ndp, php);
-    filter_hi_conditions(ndp, php);
+    settle_children<Side::Hi>(ndp, php);
 
     int yo_mobile = -1;  // of the node's own position, counted once
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        PHASE* cp = position_of(c);
-        if (filter_hi_helpself_child(php, cp) != 0) {
-            remove_child(c, ndp, php);
-            c = following;
-            continue;
-        }
-        bool drop = false;
+    prune_children<Side::Hi>(ndp, php, [&](NODE*, PHASE* cp) {
+        if (filter_hi_helpself_child(php, cp) != 0) return Fate::Remove;
         if (hint_flags & HINT_YMPC2) {
             if (yo_mobile < 0) yo_mobile = count_yo_mobile(php);
             if (yo_mobile > ympc2_margin + (n - ply)) {
                 ++ympc2_fail_count;
-                drop = true;
+                return Fate::Drop;
             }
         }
-        if (!drop && (hint_flags & HINT_HCPA) && (hcpa_min_ply == 0 || ply >= hcpa_min_ply) &&
-            cp->move.cap == NO_PIECE)
-            drop = true;
-        if (drop) drop_entered_child<Side::Hi>(c, ndp, php);
-        c = following;
-    }
-    filter_hi_conditions(ndp, php);
+        if ((hint_flags & HINT_HCPA) && (hcpa_min_ply == 0 || ply >= hcpa_min_ply) && cp->move.cap == NO_PIECE)
+            return Fate::Drop;
+        return Fate::Keep;
+    });
+    filter_conditions<Side::Hi>(ndp, php);
 
     walk_series_children<walk_hi_series, walk_yo_help>(ndp, 0);
 
@@ -798,21 +788,17 @@ int walk_hi_series_self(NODE* ndp) {
     const int n = move_limit;
 
     generate_hi(ndp, php, true);
-    take_children<Side::Hi>(ndp, php);
-    filter_hi_conditions(ndp, php);
+    settle_children<Side::Hi>(ndp, php);
 
     const bool hmpc2 = (hint_flags & HINT_HMPC2) && dispatch.op_count_hi_mobile != nullptr;
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        PHASE* cp = position_of(c);
-        if (filter_hi_helpself_child(php, cp) != 0) {
-            remove_child(c, ndp, php);
-        } else if (hmpc2 && dispatch.op_count_hi_mobile(cp) > hmpc2_margin + (n - c->depth)) {
+    prune_children<Side::Hi>(ndp, php, [=](NODE* c, PHASE* cp) {
+        if (filter_hi_helpself_child(php, cp) != 0) return Fate::Remove;
+        if (hmpc2 && dispatch.op_count_hi_mobile(cp) > hmpc2_margin + (n - c->depth)) {
             ++hmpc2_fail_count;
-            drop_entered_child<Side::Hi>(c, ndp, php);
+            return Fate::Drop;
         }
-        c = following;
-    }
+        return Fate::Keep;
+    });
 
     walk_series_children<walk_hi_series_self, walk_yo_series_self>(ndp, 1);
 
@@ -827,8 +813,7 @@ int walk_yo_series_self(NODE* ndp) {
 
     // SS#: the defender is forced and may answer with any move; SHS#: it helps.
     generate_yo_last(ndp, php, (stip_flags & STIP_SHS) != 0);
-    take_children<Side::Yo>(ndp, php);
-    filter_yo_conditions(ndp, php);
+    settle_children<Side::Yo>(ndp, php);
 
     const bool forced = (stip_flags & (STIP_SS | STIP_SS_STALE)) != 0;
     const bool helped = (stip_flags & (STIP_SHS | STIP_SHS_STALE)) != 0;
@@ -855,13 +840,10 @@ int walk_yo_series(NODE* ndp) {
     const int n = move_limit;
 
     generate_yo(ndp, php);
-    take_children<Side::Yo>(ndp, php);
-    filter_yo_conditions(ndp, php);
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        if (filter_yo_help_child(php, position_of(c)) != 0) remove_child(c, ndp, php);
-        c = following;
-    }
+    settle_children<Side::Yo>(ndp, php);
+    prune_children<Side::Yo>(ndp, php, [=](NODE*, PHASE* cp) {
+        return filter_yo_help_child(php, cp) != 0 ? Fate::Remove : Fate::Keep;
+    });
 
     for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
         PHASE* cp = position_of(c);
