@@ -146,6 +146,14 @@ inline void bind_general_slots() {
     dispatch.op_add_yo_checking_drop = add_yo_drop;
 }
 
+// The working move of a drop of code pc onto the square to, as an adder takes it.
+inline MOVE drop_to(int pc, const std::string& to) {
+    MOVE mv = empty_move;
+    mv.pc = mv.eff_pc = static_cast<uint8_t>(pc);
+    mv.to = static_cast<uint8_t>(square_of(to));
+    return mv;
+}
+
 // The words of a position text, split at spaces.
 inline std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;
