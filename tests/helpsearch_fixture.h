@@ -166,16 +166,18 @@ protected:
         EXPECT_EQ(short_search_flag, 0);
     }
 
-    // SS#3 and SHS#3: two quiet attacker moves, then the defender's replies; ss and
-    // shs are the solutions each prints.
-    struct SeriesSelfReply {
+    // A move added to a tree with the check bits and the mate mark of its position.
+    struct ChildMove {
         MOVE move;
         uint8_t chk;
         bool mated;
     };
+
+    // SS#3 and SHS#3: two quiet attacker moves, then the defender's replies; ss and
+    // shs are the solutions each prints.
     struct SeriesSelfCase {
         const char* name;
-        std::vector<SeriesSelfReply> replies;
+        std::vector<ChildMove> replies;
         size_t ss, shs;
     };
     static std::vector<SeriesSelfCase> series_self_cases() {
@@ -197,7 +199,7 @@ protected:
         game.sides = "hhy";
         add({}, q1, QUIET);
         add({q1}, q2, QUIET);
-        for (const SeriesSelfReply& r : c.replies) add({q1, q2}, r.move, r.chk, r.mated);
+        for (const ChildMove& r : c.replies) add({q1, q2}, r.move, r.chk, r.mated);
     }
 
     // What root writes on the console.

@@ -363,14 +363,9 @@ TEST_F(HelpSearch, ResumedWalkFollowsTheSavedLine) {
 // a mate, whatever the mate scan says of the defender.
 TEST_F(HelpSearch, HelpSelfNeedsEveryAttackerMoveToMate) {
     const MOVE m1 = gold_drop(3, 2), m2 = gold_drop(2, 2), miss = gold_drop(1, 2), quiet = gold_drop(5, 5);
-    struct Extra {
-        MOVE move;
-        uint8_t chk;
-        bool mated;
-    };
     struct Case {
         const char* name;
-        std::vector<Extra> extra;
+        std::vector<ChildMove> extra;
         size_t lines;
     } cases[] = {
         {"both checks mate", {}, 2},
@@ -386,7 +381,7 @@ TEST_F(HelpSearch, HelpSelfNeedsEveryAttackerMoveToMate) {
         fcond_flags = FC_HELPSELF;
         add({}, m1, YO_CHECK, true);
         add({}, m2, YO_CHECK, true);
-        for (const Extra& e : c.extra) add({}, e.move, e.chk, e.mated);
+        for (const ChildMove& e : c.extra) add({}, e.move, e.chk, e.mated);
         std::string out = run(solve_hi_help);
         SCOPED_TRACE(c.name);
         EXPECT_EQ(solutions(out).size(), c.lines) << out;
