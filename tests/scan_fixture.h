@@ -28,6 +28,15 @@
 #include "trial.h"
 #include "try_kind.h"
 
+// A move of code pc from the printed square from (0: a drop) to to.
+inline MOVE square_move(int pc, int from, int to, uint16_t flag = 0) {
+    MOVE mv = empty_move;
+    mv.pc = mv.eff_pc = static_cast<uint8_t>(pc);
+    mv.from = static_cast<uint8_t>(from ? sq(from) : NOP);
+    mv.to = static_cast<uint8_t>(sq(to));
+    mv.flag = flag;
+    return mv;
+}
 
 struct Placed {
     int square;    // as written on the board
