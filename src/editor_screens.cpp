@@ -224,26 +224,7 @@ int format_option_lines(char lines[OPTION_LINE_COUNT][OPTION_LINE_SIZE]) {
     }
     {
         ItemLine line(lines[n], OPTION_LINE_SIZE, "/H");
-        const uint32_t h = hint_flags;
-        if (h & HINT_HPPA) line.item("HPPA");
-        if (h & HINT_HMPC) margin_item(line, "HMPC", hmpc_margin, hmpc_window);
-        if (h & HINT_HMPC2) margin_item(line, "HMPC2", hmpc2_margin, hmpc2_window);
-        if (h & HINT_HPC) margin_item(line, "HPC", hpc_margin, hpc_window);
-        if (h & HINT_YMSPA) line.item("YMSPA");
-        if (h & HINT_YCPA) line.item("YCPA");
-        if (h & HINT_YWCPA) line.item("YWCPA");
-        if (h & HINT_HRPA) line.item("HRPA");
-        if (h & HINT_YMPC2) margin_item(line, "YMPC2", ympc2_margin, ympc2_window);
-        if (h & HINT_HCPA) {
-            if (hcpa_min_ply != 0) line.item("HCPA:%d", hcpa_min_ply);
-            else line.item("HCPA");
-        }
-        if (h & HINT_NSMT) line.item("NSMT");
-        if (h & HINT_HHPC) line.item("HHPC");
-        if (h & HINT_DSQC) {
-            line.item("DSQC=%d", dsqc_margin);
-            if (dsqc_td != 8) line.item("DSQC_TD=%d", dsqc_td);
-        }
+        add_hint_items(line, true);
         keep(line);
     }
     if (no_board_diagrams == 0xff) {

@@ -812,9 +812,13 @@ int format_e_options(FILE* out) {
     return line.write(out);
 }
 
-int format_h_options(FILE* out) {
-    Line line("/H");
+void add_hint_items(ItemLine& line, bool screen) {
     const uint32_t h = hint_flags;
+    auto dsqc = [&] {
+        if (!(h & HINT_DSQC)) return;
+        line.item("DSQC=%d", dsqc_margin);
+        if (dsqc_td != 8) line.item("DSQC_TD=%d", dsqc_td);
+    };
     if (h & HINT_HPPA) line.item("HPPA");
     if (h & HINT_HMPC) margin_item(line, "HMPC", hmpc_margin, hmpc_window);
     if (h & HINT_HMPC2) margin_item(line, "HMPC2", hmpc2_margin, hmpc2_window);
@@ -822,10 +826,7 @@ int format_h_options(FILE* out) {
     if (h & HINT_YMSPA) line.item("YMSPA");
     if (h & HINT_YCPA) line.item("YCPA");
     if (h & HINT_YWCPA) line.item("YWCPA");
-    if (h & HINT_DSQC) {
-        line.item("DSQC=%d", dsqc_margin);
-        if (dsqc_td != 8) line.item("DSQC_TD=%d", dsqc_td);
-    }
+    if (!screen) dsqc();
     if (h & HINT_HRPA) line.item("HRPA");
     if (h & HINT_YMPC2) margin_item(line, "YMPC2", ympc2_margin, ympc2_window);
     if (h & HINT_HCPA) {
@@ -834,7 +835,13 @@ int format_h_options(FILE* out) {
     }
     if (h & HINT_NSMT) line.item("NSMT");
     if (h & HINT_HHPC) line.item("HHPC");
-    if (h & HINT_YHPC) line.item("YHPC");
+    if (screen) dsqc();
+    else if (h & HINT_YHPC) line.item("YHPC");
+}
+
+int format_h_options(FILE* out) {
+    Line line("/H");
+    add_hint_items(line, false);
     return line.write(out);
 }
 

@@ -35,6 +35,11 @@ struct ItemLine {
 // The item key=margin, or key=margin:window when a window is set.
 void margin_item(ItemLine& line, const char* key, int margin, int window);
 
+// The items of the hints set in hint_flags, in the order of the /H line of a
+// file; screen: in the order of the editor's option screen, which shows DSQC
+// last and no YHPC.
+void add_hint_items(ItemLine& line, bool screen);
+
 // Option lines in file form; each writes its line only when it has something
 // to say and returns the number of lines written.
 int format_bm_option(FILE* out);

@@ -156,6 +156,21 @@ TEST(OptionLines, ItemsJoinedWithinTheBuffer) {
     }
 }
 
+// The file's /H line and the editor's option screen list the hints in their
+// own orders; the screen shows no YHPC.
+TEST(OptionLines, HintItemsInFileAndScreenOrder) {
+    reset_options();
+    hint_flags = HINT_DSQC | HINT_NSMT | HINT_HHPC | HINT_YHPC;
+    dsqc_margin = 2;
+    for (bool screen : {false, true}) {
+        char buffer[80];
+        ItemLine line(buffer, sizeof buffer, "/H");
+        add_hint_items(line, screen);
+        EXPECT_STREQ(line.text(), screen ? "/HNSMT,HHPC,DSQC=2" : "/HDSQC=2,NSMT,HHPC,YHPC");
+    }
+    reset_options();
+}
+
 TEST(EOption, SquareObjects) {
     reset_options();
     apply_line("/EPRMD=55,56");
