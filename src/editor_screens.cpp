@@ -203,10 +203,7 @@ int format_option_lines(char lines[OPTION_LINE_COUNT][OPTION_LINE_SIZE]) {
     }
     {
         ItemLine line(lines[n], OPTION_LINE_SIZE, "/E");
-        if (variation_check_depth != 0xffff) line.item("TD=%d", variation_check_depth);
-        if (extra_cook_depth != 0) line.item("XXD=%d", extra_cook_depth);
-        if (pl_enabled == 0xff) line.item("PL");
-        if (no_cook_search == 0xff) line.item("NSAM");
+        add_cook_items(line);
         keep(line);
     }
     if (search_opts & SO_WFS) {
@@ -216,10 +213,7 @@ int format_option_lines(char lines[OPTION_LINE_COUNT][OPTION_LINE_SIZE]) {
     }
     if (mhe_requested == 0xff || mye_requested == 0xff || (search_opts & (SO_HAS | SO_YAS))) {
         ItemLine line(lines[n], OPTION_LINE_SIZE, "/M");
-        if (mhe_requested == 0xff) line.item("HE=%lld", static_cast<long long>(mhe_entry_count));
-        if (mye_requested == 0xff) line.item("YE=%lld", static_cast<long long>(mye_entry_count));
-        if (search_opts & SO_HAS) line.item("HAS");
-        if (search_opts & SO_YAS) line.item("YAS");
+        add_table_items(line);
         keep(line);
     }
     {

@@ -804,12 +804,23 @@ int format_e_options(FILE* out) {
         line.item("MHEH=%d", mhe_bucket_count);
     if ((search_opts & SO_MYE_STORE) && mye_requested == 0xff && mye_bucket_count != automatic(mye_entry_count))
         line.item("MYEH=%d", mye_bucket_count);
+    add_cook_items(line);
+    if (search_opts & SO_WFS) line.item("WFS");
+    return line.write(out);
+}
+
+void add_cook_items(ItemLine& line) {
     if (variation_check_depth != 0xffff) line.item("TD=%d", variation_check_depth);
     if (extra_cook_depth != 0) line.item("XXD=%d", extra_cook_depth);
     if (pl_enabled == 0xff) line.item("PL");
     if (no_cook_search == 0xff) line.item("NSAM");
-    if (search_opts & SO_WFS) line.item("WFS");
-    return line.write(out);
+}
+
+void add_table_items(ItemLine& line) {
+    if (mhe_requested == 0xff) line.item("HE=%lld", static_cast<long long>(mhe_entry_count));
+    if (mye_requested == 0xff) line.item("YE=%lld", static_cast<long long>(mye_entry_count));
+    if (search_opts & SO_HAS) line.item("HAS");
+    if (search_opts & SO_YAS) line.item("YAS");
 }
 
 void add_hint_items(ItemLine& line, bool screen) {
@@ -847,10 +858,7 @@ int format_h_options(FILE* out) {
 
 int format_m_options(FILE* out) {
     Line line("/M");
-    if (mhe_requested == 0xff) line.item("HE=%lld", static_cast<long long>(mhe_entry_count));
-    if (mye_requested == 0xff) line.item("YE=%lld", static_cast<long long>(mye_entry_count));
-    if (search_opts & SO_HAS) line.item("HAS");
-    if (search_opts & SO_YAS) line.item("YAS");
+    add_table_items(line);
     return line.write(out);
 }
 

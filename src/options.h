@@ -35,6 +35,10 @@ struct ItemLine {
 // The item key=margin, or key=margin:window when a window is set.
 void margin_item(ItemLine& line, const char* key, int margin, int window);
 
+// The /E items of the cook search in force: TD, XXD, PL, NSAM.
+void add_cook_items(ItemLine& line);
+// The /M items of the escape tables requested: HE, YE, HAS, YAS.
+void add_table_items(ItemLine& line);
 // The items of the hints set in hint_flags, in the order of the /H line of a
 // file; screen: in the order of the editor's option screen, which shows DSQC
 // last and no YHPC.

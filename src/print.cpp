@@ -313,10 +313,7 @@ int print_option_summary(FILE* out) {
 
     {
         ItemLine line(buf, sizeof buf, "/E");
-        if (variation_check_depth != 0xffff) line.item("TD=%d", variation_check_depth);
-        if (extra_cook_depth != 0) line.item("XXD=%d", extra_cook_depth);
-        if (pl_enabled == 0xff) line.item("PL");
-        if (no_cook_search == 0xff) line.item("NSAM");
+        add_cook_items(line);
         if (search_opts & SO_WFS) line.item("WFS");
         if (line.items > 0) {
             std::fprintf(out, "%s\n", buf);
