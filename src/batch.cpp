@@ -194,19 +194,26 @@ bool file_definitions(char* line, char* typed, const char* f_prefix, const char*
     return true;
 }
 
+// The chameleon line cx_line into its slot (CX- clears it), or E- clearing the
+// /E lines; false when rest, the text after the option letter, is neither.
+bool file_cx_or_clearing(BATCH_SLOTS& s, const char* rest, const char* cx_line) {
+    if (begins(rest, "CX")) {
+        if (rest[2] == '-') s.cx[0] = '\0';
+        else store(s.cx, cx_line, 'E');
+        return true;
+    }
+    if (rest[0] == '-') {
+        s.e[0] = '\0';
+        return true;
+    }
+    return false;
+}
+
 void file_problem_e(char* line, char* typed) {
     BATCH_SLOTS& s = batch_problem;
     if (file_definitions(line, typed, "/EF", "/EP", s)) return;
     const char* rest = line + 2;
-    if (begins(rest, "CX")) {
-        if (rest[2] == '-') s.cx[0] = '\0';
-        else store(s.cx, line, 'E');
-        return;
-    }
-    if (rest[0] == '-') {
-        s.e[0] = '\0';
-        return;
-    }
+    if (file_cx_or_clearing(s, rest, line)) return;
     if (file_square_option(line, rest)) return;
     append(s.e, begins(rest, "MOVES") ? typed : line, '\n', 'E');
 }
@@ -214,16 +221,7 @@ void file_problem_e(char* line, char* typed) {
 void file_sticky_e(char* line, char* typed) {
     BATCH_SLOTS& s = batch_sticky;
     if (file_definitions(line, typed, "//EF", "//EP", s)) return;
-    const char* rest = line + 3;
-    if (begins(rest, "CX")) {
-        if (rest[2] == '-') s.cx[0] = '\0';
-        else store(s.cx, line + 1, 'E');
-        return;
-    }
-    if (rest[0] == '-') {
-        s.e[0] = '\0';
-        return;
-    }
+    if (file_cx_or_clearing(s, line + 3, line + 1)) return;
     append(s.e, typed, '\n', 'E');
 }
 
