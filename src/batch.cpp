@@ -20,7 +20,6 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool begins(const char* p, const char* s) { return std::strncmp(p, s, std::strlen(s)) == 0; }
 
 [[noreturn]] void refuse_length(char letter) {
     std::fprintf(stderr, "%s: /%cオプションデータ長エラー...\n", PROGRAM_NAME, letter);
@@ -146,12 +145,12 @@ void add_squares(char (&slot)[N], const char* key, const char* value) {
     else append(slot, value, ',', 'E');
 }
 
-bool is_square_key(const char* rest) { return begins(rest, "PIT") || begins(rest, "PYRAMID") || begins(rest, "PRMD"); }
+bool is_square_key(const char* rest) { return starts_with(rest, "PIT") || starts_with(rest, "PYRAMID") || starts_with(rest, "PRMD"); }
 
 // The Pyramid, Rock and Pit forms of a per-problem /E line; false for other keys.
 bool file_square_option(const char* line, const char* rest) {
     BATCH_SLOTS& s = batch_problem;
-    if (begins(rest, "PRMD")) {
+    if (starts_with(rest, "PRMD")) {
         const char* a = rest + 4;
         char text[BATCH_OPTION_SIZE + 16];
         if ((a[0] == '=' && a[1] == '+') || (a[0] == '+' && a[1] == '=')) {
@@ -172,7 +171,7 @@ bool file_square_option(const char* line, const char* rest) {
         char (*slot)[BATCH_LONG_SLOT];
     } kinds[] = {{"PYRAMID", "/EPYRAMID", &s.pyramid}, {"ROCK", "/EROCK", &s.rock}, {"PIT", "/EPIT", &s.pit}};
     for (const Kind& k : kinds) {
-        if (!begins(rest, k.key)) continue;
+        if (!starts_with(rest, k.key)) continue;
         const char* a = rest + std::strlen(k.key);
         if ((a[0] == '=' && a[1] == '+') || (a[0] == '+' && a[1] == '=')) add_squares(*k.slot, k.option, a + 2);
         else if (a[0] == '=' || a[0] == '-') store(*k.slot, line, 'E');
@@ -197,7 +196,7 @@ bool file_definitions(char* line, char* typed, const char* f_prefix, const char*
 // The chameleon line cx_line into its slot (CX- clears it), or E- clearing the
 // /E lines; false when rest, the text after the option letter, is neither.
 bool file_cx_or_clearing(BATCH_SLOTS& s, const char* rest, const char* cx_line) {
-    if (begins(rest, "CX")) {
+    if (starts_with(rest, "CX")) {
         if (rest[2] == '-') s.cx[0] = '\0';
         else store(s.cx, cx_line, 'E');
         return true;
@@ -215,7 +214,7 @@ void file_problem_e(char* line, char* typed) {
     const char* rest = line + 2;
     if (file_cx_or_clearing(s, rest, line)) return;
     if (file_square_option(line, rest)) return;
-    append(s.e, begins(rest, "MOVES") ? typed : line, '\n', 'E');
+    append(s.e, starts_with(rest, "MOVES") ? typed : line, '\n', 'E');
 }
 
 void file_sticky_e(char* line, char* typed) {

@@ -121,8 +121,6 @@ void prescan_arguments(int argc, char** argv) {
     }
 }
 
-bool starts_with(const char* text, const char* head) { return std::strncmp(text, head, std::strlen(head)) == 0; }
-
 // Reads one line of the environment file into buffer; the rest of a longer line is skipped.
 bool read_env_line(FILE* env, char* buffer, int size) {
     if (std::fgets(buffer, size, env) == nullptr) return false;

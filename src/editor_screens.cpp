@@ -48,8 +48,6 @@ void refuse(const char* message) {
 
 bool nothing_entered(const char* text) { return text[0] == '\0' || text[0] == '\n' || text[0] == '\r'; }
 
-bool begins_with(const char* text, const char* head) { return std::strncmp(text, head, std::strlen(head)) == 0; }
-
 void show_help(int first_row, const char* const* lines, int count) {
     for (int i = 0; i < count; ++i) {
         go(first_row + i, HELP_COLUMN);
@@ -70,7 +68,7 @@ void show_heading(int row, int column, const char* text) {
 
 bool is_bare_prefill(const char* entry) {
     if (std::strlen(entry) != 5) return false;
-    if (!begins_with(entry, "/EF") && !begins_with(entry, "/EP")) return false;
+    if (!starts_with(entry, "/EF") && !starts_with(entry, "/EP")) return false;
     return (entry[3] == '*' || (entry[3] >= '1' && entry[3] <= '9')) && entry[4] == '=';
 }
 
@@ -394,16 +392,16 @@ void enter_fairy_definition(int count) {
 
     if (nothing_entered(entry) || is_bare_prefill(entry)) {
         // a prefill accepted as it stands changes nothing
-    } else if (begins_with(entry, "/EF") || begins_with(entry, "/EP")) {
+    } else if (starts_with(entry, "/EF") || starts_with(entry, "/EP")) {
         int chosen_fairy = 0;
         for (int n = 1; n <= 9; ++n) {
-            if ((begins_with(entry, "/EFP=") && n == 1) || (begins_with(entry, "/EF*=") && !is_defined(PC_F1 + n - 1))) {
+            if ((starts_with(entry, "/EFP=") && n == 1) || (starts_with(entry, "/EF*=") && !is_defined(PC_F1 + n - 1))) {
                 clear_fairy_kind(n);
                 undefine_fairy_piece(n);
                 undefine_promoted_fairy(n);
                 chosen_fairy = n;
-            } else if ((begins_with(entry, "/EPP=") && n == 1) ||
-                       (begins_with(entry, "/EP*=") && !is_defined(PC_P1 + n - 1))) {
+            } else if ((starts_with(entry, "/EPP=") && n == 1) ||
+                       (starts_with(entry, "/EP*=") && !is_defined(PC_P1 + n - 1))) {
                 undefine_promoted_fairy(n);
                 remove_kind_from_board(n);
             } else {
@@ -418,12 +416,12 @@ void enter_fairy_definition(int count) {
         for (int n = 1; n <= 9; ++n) {
             char exact[8];
             std::snprintf(exact, sizeof exact, "/EF%d-", n);
-            if (std::strcmp(entry, exact) == 0 || begins_with(entry, "/EF*-") || (begins_with(entry, "/EFP-") && n == 1)) {
+            if (std::strcmp(entry, exact) == 0 || starts_with(entry, "/EF*-") || (starts_with(entry, "/EFP-") && n == 1)) {
                 removed_fairy[n] = 1;
                 clear_fairy_kind(n);
             }
             std::snprintf(exact, sizeof exact, "/EP%d-", n);
-            if (std::strcmp(entry, exact) == 0 || begins_with(entry, "/EP*-") || (begins_with(entry, "/EPP-") && n == 1))
+            if (std::strcmp(entry, exact) == 0 || starts_with(entry, "/EP*-") || (starts_with(entry, "/EPP-") && n == 1))
                 removed_promoted[n] = 1;
         }
         e_option_text = typed + 2;
@@ -449,7 +447,7 @@ void enter_fairy_definition(int count) {
             }
             build_hand_order();
         }
-    } else if (begins_with(entry, "/ECX")) {
+    } else if (starts_with(entry, "/ECX")) {
         apply_fairy_option(typed);
     } else {
         refuse("*** フェアリー駒関連オプション以外エラー...");
@@ -462,8 +460,8 @@ void apply_fairy_option(const char* text) {
     char value[INPUT_LINE_SIZE];
     std::snprintf(value, sizeof value, "%s", text);
     upcase_outside_quotes(value);
-    e_option_text = begins_with(text, "/E") ? text + 2 : text;
-    const int r = parse_e_option(begins_with(value, "/E") ? value + 2 : value, 0);
+    e_option_text = starts_with(text, "/E") ? text + 2 : text;
+    const int r = parse_e_option(starts_with(value, "/E") ? value + 2 : value, 0);
     e_option_text = nullptr;
     if (r != 0) read_editor_key();
 }

@@ -358,8 +358,6 @@ bool add_pattern(const MOVE& pattern) {
 
 bool is_token_end(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ',' || c == '\n' || c == ';'; }
 
-bool starts_with(const char* p, const char* s) { return std::strncmp(p, s, std::strlen(s)) == 0; }
-
 // A square pattern "fr", "*r", "f*" or "**" (NOP) at p; false when there is none.
 bool square_pattern(const char* p, uint8_t& square) {
     auto digit = [](char c) { return c >= '1' && c <= '9'; };

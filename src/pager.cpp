@@ -71,7 +71,7 @@ void redraw_from(const char* buffer, int from, int cursor) {
 // The line begins with one of the ten section headers.
 bool is_help_header(const char* line) {
     for (const char* h : SECTION_HEADERS)
-        if (std::strncmp(line, h, std::strlen(h)) == 0) return true;
+        if (starts_with(line, h)) return true;
     return false;
 }
 
@@ -98,7 +98,7 @@ bool read_help_line(FILE* in, char* line) {
 // there is none.
 bool find_help_header(FILE* in, const char* header, char* line) {
     while (read_help_line(in, line))
-        if (std::strncmp(line, header, std::strlen(header)) == 0) return true;
+        if (starts_with(line, header)) return true;
     return false;
 }
 

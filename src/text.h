@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Lead byte of a double-byte character (0x81-0x9f, 0xe0-0xfc).
 constexpr bool is_dbcs_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
@@ -14,6 +15,9 @@ int test_dbcs_at(const char* text, const char* pos);
 // Copies n bytes of src into dest, an area of size bytes, ended with a NUL; a
 // longer text is cut to size - 1 bytes without splitting a double-byte character.
 void copy_whole_chars(char* dest, size_t size, const char* src, size_t n);
+
+// text begins with the bytes of head.
+inline bool starts_with(const char* text, const char* head) { return std::strncmp(text, head, std::strlen(head)) == 0; }
 
 // First character that is neither ASCII white space nor the full-width space.
 const char* skip_blanks(const char* p);
