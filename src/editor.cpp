@@ -23,6 +23,10 @@ int tab_direction = 0;
 uint8_t hand_order[24] = {255};
 uint8_t key_piece_codes[128];
 
+void go(int row, int column) { locate_win32(console_out, row, column); }
+
+bool nothing_entered(const char* text) { return text[0] == '\0' || text[0] == '\n' || text[0] == '\r'; }
+
 namespace {
 
 constexpr int COUNT_COLUMN = 78;
@@ -53,7 +57,6 @@ void init_piece_keys() {
 }
 
 void cursor(int* row, int* column) { get_cursor_position_win32(console_out, row, column); }
-void go(int row, int column) { locate_win32(console_out, row, column); }
 
 bool is_hand_row(int row) { return row == ED_YO_HAND_ROW || row == ED_HI_HAND_ROW; }
 bool is_board_row(int row) { return row >= ED_FIRST_RANK_ROW && row <= ED_LAST_RANK_ROW; }

@@ -35,8 +35,6 @@ namespace {
 
 constexpr int DEFINITION_TEXT_SIZE = 1024;
 
-void go(int row, int column) { locate_win32(console_out, row, column); }
-
 // A message on the message row, then a key.
 void message_and_wait(const char* format, const char* name) {
     go(ED_MESSAGE_ROW, 1);
@@ -44,8 +42,6 @@ void message_and_wait(const char* format, const char* name) {
     std::printf(format, name);
     read_editor_key();
 }
-
-bool nothing_entered(const char* text) { return text[0] == '\0' || text[0] == '\n' || text[0] == '\r'; }
 
 void clear_message_row() {
     go(ED_MESSAGE_ROW, 1);

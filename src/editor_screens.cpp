@@ -25,8 +25,6 @@ namespace {
 constexpr int HELP_COLUMN = 36;
 constexpr const char PROMPT[] = ">> ";
 
-void go(int row, int column) { locate_win32(console_out, row, column); }
-
 struct SavedCursor {
     int row, column;
     SavedCursor() { get_cursor_position_win32(console_out, &row, &column); }
@@ -45,8 +43,6 @@ void refuse(const char* message) {
     std::fputs(message, stdout);
     read_editor_key();
 }
-
-bool nothing_entered(const char* text) { return text[0] == '\0' || text[0] == '\n' || text[0] == '\r'; }
 
 void show_help(int first_row, const char* const* lines, int count) {
     for (int i = 0; i < count; ++i) {
