@@ -19,7 +19,6 @@ BATCH_SLOTS batch_sticky, batch_problem;
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void refuse_length(char letter) {
     std::fprintf(stderr, "%s: /%cオプションデータ長エラー...\n", PROGRAM_NAME, letter);

@@ -62,7 +62,6 @@ constexpr char prog_name[] = "zorp";
 constexpr int NO_REPETITION_LIMIT = 0x7fffffff;
 constexpr int ENTRIES_MIN = 1000000, ENTRIES_MAX = 80000000;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 char* copy_text(const char* text, const char* area) {
     size_t n = std::strlen(text) + 1;

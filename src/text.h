@@ -16,6 +16,10 @@ int test_dbcs_at(const char* text, const char* pos);
 // longer text is cut to size - 1 bytes without splitting a double-byte character.
 void copy_whole_chars(char* dest, size_t size, const char* src, size_t n);
 
+// An ASCII digit; one of a square's file or rank (1 to 9).
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_square_digit(char c) { return c >= '1' && c <= '9'; }
+
 // text begins with the bytes of head.
 inline bool starts_with(const char* text, const char* head) { return std::strncmp(text, head, std::strlen(head)) == 0; }
 
