@@ -115,7 +115,5 @@ protected:
         return v;
     }
 
-    static int printed(int s) { return s == NOP ? 0 : square_number(s); }
-
     DispatchTable saved_dispatch{};
 };
