@@ -10,6 +10,7 @@
 
 #include "arrange.h"
 #include "capture.h"
+#include "nodetab.h"
 #include "replay.h"
 #include "sub2.h"
 #include "zorp.h"
@@ -68,6 +69,13 @@ struct SearchAreas {
         return rp;
     }
 };
+
+// n is on the hash chain of its bucket in table.
+inline bool in_chain(const uint32_t* table, const NODE* n) {
+    for (uint32_t i = table[node_bucket(n)]; i; i = node_at(i)->hash_next)
+        if (node_at(i) == n) return true;
+    return false;
+}
 
 // A fresh node without a position.
 inline NODE* bare_node() {
