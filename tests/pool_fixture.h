@@ -84,3 +84,13 @@ inline NODE* bare_node() {
     n->phase = 0;
     return n;
 }
+
+// A fresh node without a position, with the keys, ply and repetition count given.
+inline NODE* keyed_node(uint64_t board_key, uint32_t hand_key, uint16_t depth, uint16_t rep = 0) {
+    NODE* n = bare_node();
+    n->board_key = board_key;
+    n->hand_key = hand_key;
+    n->depth = depth;
+    n->rep_count = rep;
+    return n;
+}

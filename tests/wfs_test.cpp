@@ -23,14 +23,6 @@ protected:
     }
 };
 
-NODE* keyed_node(uint64_t board_key, uint32_t hand_key, uint16_t depth) {
-    NODE* n = bare_node();
-    n->board_key = board_key;
-    n->hand_key = hand_key;
-    n->depth = depth;
-    return n;
-}
-
 TEST_F(Wfs, LevelTables) {
     // Keys 7/1 and 6/0 share a bucket.
     NODE* first = keyed_node(7, 1, 3);
