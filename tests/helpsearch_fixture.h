@@ -16,6 +16,7 @@
 #include "notation.h"
 #include "piece.h"
 #include "search.h"
+#include "text_checks.h"
 #include "wfs.h"
 
 inline MOVE king_move(int from_file, int from_rank, int to_file, int to_rank) {
@@ -210,17 +211,12 @@ protected:
     // The printed solutions: each line with its closing text, cut after the count.
     static std::vector<std::string> solutions(const std::string& out) {
         std::vector<std::string> lines;
-        size_t start = 0;
-        while (start < out.size()) {
-            size_t end = out.find('\n', start);
-            if (end == std::string::npos) end = out.size();
-            std::string line = out.substr(start, end - start);
+        for (const std::string& line : lines_of(out)) {
             size_t at = line.find("まで ");
             if (at != std::string::npos) {
                 size_t count_end = line.find("手", at);
                 lines.push_back(line.substr(0, count_end + std::string("手").size()));
             }
-            start = end + 1;
         }
         return lines;
     }

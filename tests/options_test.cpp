@@ -10,6 +10,7 @@
 #include "options.h"
 #include "piece.h"
 #include "text.h"
+#include "text_checks.h"
 #include "zorp.h"
 
 namespace {
@@ -124,11 +125,7 @@ TEST(OptionLines, WrittenOptionsReadBackToTheSameValues) {
         auto before = snapshot();
         std::string written = written_lines();
         reset_options();
-        for (size_t start = 0; start < written.size();) {
-            size_t end = written.find('\n', start);
-            ASSERT_EQ(apply_line(written.substr(start, end - start)), 0) << written;
-            start = end + 1;
-        }
+        for (const std::string& line : lines_of(written)) ASSERT_EQ(apply_line(line), 0) << written;
         EXPECT_TRUE(snapshot() == before) << lines[0] << " wrote:\n" << written;
     }
 }
