@@ -38,8 +38,6 @@ struct Reader {
     bool rule_read = false;  // the rule text has been looked for
 };
 
-bool is_square_digit(char c) { return c >= '1' && c <= '9'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_wide_space(const char* p) {
     return static_cast<unsigned char>(p[0]) == 0x81 && static_cast<unsigned char>(p[1]) == 0x40;

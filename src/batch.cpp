@@ -19,8 +19,6 @@ BATCH_SLOTS batch_sticky, batch_problem;
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool begins(const char* p, const char* s) { return std::strncmp(p, s, std::strlen(s)) == 0; }
 
 [[noreturn]] void refuse_length(char letter) {
     std::fprintf(stderr, "%s: /%cオプションデータ長エラー...\n", PROGRAM_NAME, letter);
@@ -51,23 +49,6 @@ __attribute__((format(printf, 3, 4))) void format_into(char* buf, size_t size, c
     std::vsnprintf(buf, size, format, args);
     va_end(args);
 }
-
-// Items of an option line, joined with commas.
-struct ItemLine {
-    char text[BATCH_LONG_SLOT];
-    Appender out;
-    int items = 0;
-    explicit ItemLine(const char* head) : out(text, sizeof text) { out.add(head); }
-    __attribute__((format(printf, 2, 3))) void item(const char* format, ...) {
-        if (items++ > 0) out.add(",");
-        char part[64];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(part, sizeof part, format, args);
-        va_end(args);
-        out.add(part);
-    }
-};
 
 // The /H line of format_h_options, written from the run-wide hint values.
 void format_default_hints(char* buf, size_t size) {
@@ -163,12 +144,12 @@ void add_squares(char (&slot)[N], const char* key, const char* value) {
     else append(slot, value, ',', 'E');
 }
 
-bool is_square_key(const char* rest) { return begins(rest, "PIT") || begins(rest, "PYRAMID") || begins(rest, "PRMD"); }
+bool is_square_key(const char* rest) { return starts_with(rest, "PIT") || starts_with(rest, "PYRAMID") || starts_with(rest, "PRMD"); }
 
 // The Pyramid, Rock and Pit forms of a per-problem /E line; false for other keys.
 bool file_square_option(const char* line, const char* rest) {
     BATCH_SLOTS& s = batch_problem;
-    if (begins(rest, "PRMD")) {
+    if (starts_with(rest, "PRMD")) {
         const char* a = rest + 4;
         char text[BATCH_OPTION_SIZE + 16];
         if ((a[0] == '=' && a[1] == '+') || (a[0] == '+' && a[1] == '=')) {
@@ -189,7 +170,7 @@ bool file_square_option(const char* line, const char* rest) {
         char (*slot)[BATCH_LONG_SLOT];
     } kinds[] = {{"PYRAMID", "/EPYRAMID", &s.pyramid}, {"ROCK", "/EROCK", &s.rock}, {"PIT", "/EPIT", &s.pit}};
     for (const Kind& k : kinds) {
-        if (!begins(rest, k.key)) continue;
+        if (!starts_with(rest, k.key)) continue;
         const char* a = rest + std::strlen(k.key);
         if ((a[0] == '=' && a[1] == '+') || (a[0] == '+' && a[1] == '=')) add_squares(*k.slot, k.option, a + 2);
         else if (a[0] == '=' || a[0] == '-') store(*k.slot, line, 'E');
@@ -211,36 +192,34 @@ bool file_definitions(char* line, char* typed, const char* f_prefix, const char*
     return true;
 }
 
+// The chameleon line cx_line into its slot (CX- clears it), or E- clearing the
+// /E lines; false when rest, the text after the option letter, is neither.
+bool file_cx_or_clearing(BATCH_SLOTS& s, const char* rest, const char* cx_line) {
+    if (starts_with(rest, "CX")) {
+        if (rest[2] == '-') s.cx[0] = '\0';
+        else store(s.cx, cx_line, 'E');
+        return true;
+    }
+    if (rest[0] == '-') {
+        s.e[0] = '\0';
+        return true;
+    }
+    return false;
+}
+
 void file_problem_e(char* line, char* typed) {
     BATCH_SLOTS& s = batch_problem;
     if (file_definitions(line, typed, "/EF", "/EP", s)) return;
     const char* rest = line + 2;
-    if (begins(rest, "CX")) {
-        if (rest[2] == '-') s.cx[0] = '\0';
-        else store(s.cx, line, 'E');
-        return;
-    }
-    if (rest[0] == '-') {
-        s.e[0] = '\0';
-        return;
-    }
+    if (file_cx_or_clearing(s, rest, line)) return;
     if (file_square_option(line, rest)) return;
-    append(s.e, begins(rest, "MOVES") ? typed : line, '\n', 'E');
+    append(s.e, starts_with(rest, "MOVES") ? typed : line, '\n', 'E');
 }
 
 void file_sticky_e(char* line, char* typed) {
     BATCH_SLOTS& s = batch_sticky;
     if (file_definitions(line, typed, "//EF", "//EP", s)) return;
-    const char* rest = line + 3;
-    if (begins(rest, "CX")) {
-        if (rest[2] == '-') s.cx[0] = '\0';
-        else store(s.cx, line + 1, 'E');
-        return;
-    }
-    if (rest[0] == '-') {
-        s.e[0] = '\0';
-        return;
-    }
+    if (file_cx_or_clearing(s, line + 3, line + 1)) return;
     append(s.e, typed, '\n', 'E');
 }
 
@@ -436,6 +415,7 @@ void fill_sticky_slots() {
     std::memset(&batch_sticky, 0, sizeof batch_sticky);
     BATCH_SLOTS& s = batch_sticky;
     char text[BATCH_LONG_SLOT + 8];
+    char items[BATCH_LONG_SLOT];  // the option lines of items
     if (output_file_name_default[0] != '\0') {
         format_into(text, sizeof text, "/O%s", output_file_name_default);
         store(s.o, text, 'O');
@@ -447,7 +427,7 @@ void fill_sticky_slots() {
     }
     if (variation_check_depth_default != 0xffff || extra_cook_depth_default != 0 || pl_enabled_default == 0xff ||
         no_cook_search == 0xff || (search_opts_default & SO_WFS)) {
-        ItemLine e("/E");
+        ItemLine e(items, sizeof items, "/E");
         if (variation_check_depth_default != 0xffff) e.item("TD=%d", variation_check_depth_default);
         e.item("XXD=%d", extra_cook_depth_default);
         if (pl_enabled_default == 0xff) e.item("PL");
@@ -455,7 +435,7 @@ void fill_sticky_slots() {
         if (search_opts_default & SO_WFS) e.item("WFS");
         if (mhe_bucket_count != 0x100000) e.item("MHEH=%d", mhe_bucket_count);
         if (mye_bucket_count != 0x100000) e.item("MYEH=%d", mye_bucket_count);
-        store(s.e, e.text, 'E');
+        store(s.e, e.text(), 'E');
     }
     if (hint_flags_default != 0) {
         format_default_hints(text, sizeof text);
@@ -467,7 +447,7 @@ void fill_sticky_slots() {
     }
     if (show_progress_default == 0xff || repetition_limit_given != -1 || probe_depth_limit != 0 ||
         verbosity_default != 0) {
-        ItemLine x("/X");
+        ItemLine x(items, sizeof items, "/X");
         if (show_progress_default == 0xff) x.item("D");
         // No limit ("*") reads back only as itself.
         if (repetition_limit_given == 0x7fffffff) x.item("L*");
@@ -476,13 +456,13 @@ void fill_sticky_slots() {
         if (probe_depth_limit != 0) x.item("P%d", probe_depth_limit);
         if (verbosity_default > 1) x.item("V%d", verbosity_default);
         else if (verbosity_default != 0) x.item("V");
-        store(s.x, x.text, 'X');
+        store(s.x, x.text(), 'X');
     }
     if (mhe_entry_count != 1000000 || mye_entry_count != 1000000) {
-        ItemLine m("/M");
+        ItemLine m(items, sizeof items, "/M");
         if (mhe_entry_count != 1000000) m.item("HE=%lld", static_cast<long long>(mhe_entry_count));
         if (mye_entry_count != 1000000) m.item("YE=%lld", static_cast<long long>(mye_entry_count));
-        store(s.m, m.text, 'M');
+        store(s.m, m.text(), 'M');
     }
 }
 

@@ -121,8 +121,6 @@ void prescan_arguments(int argc, char** argv) {
     }
 }
 
-bool starts_with(const char* text, const char* head) { return std::strncmp(text, head, std::strlen(head)) == 0; }
-
 // Reads one line of the environment file into buffer; the rest of a longer line is skipped.
 bool read_env_line(FILE* env, char* buffer, int size) {
     if (std::fgets(buffer, size, env) == nullptr) return false;
@@ -136,6 +134,17 @@ bool read_env_line(FILE* env, char* buffer, int size) {
     }
     if (n > 0 && buffer[n - 1] == '\r') buffer[n - 1] = '\0';
     return true;
+}
+
+// name opened with mode; when it does not open, format tells of it (with the
+// program's and the file's name) and the run ends.
+FILE* open_or_exit(const char* name, const char* mode, const char* format) {
+    FILE* f = std::fopen(name, mode);
+    if (f == nullptr) {
+        std::fprintf(stderr, format, prog_name, name);
+        exit_program(1);
+    }
+    return f;
 }
 
 }  // namespace
@@ -234,13 +243,8 @@ FILE* parse_command_line(int argc, char** argv) {
             case '*':
             case 'I':
                 // Every spelling names the one file the arguments end on; open it once.
-                if (input == nullptr) {
-                    input = std::fopen(input_file_name, "r");
-                    if (input == nullptr) {
-                        std::fprintf(stderr, "%s: 入力ファイル %s オープンエラー...\n\n", prog_name, input_file_name);
-                        exit_program(1);
-                    }
-                }
+                if (input == nullptr)
+                    input = open_or_exit(input_file_name, "r", "%s: 入力ファイル %s オープンエラー...\n\n");
                 break;
             case 'B':
                 parse_b_option(option_arg, 0xff);
@@ -259,13 +263,8 @@ FILE* parse_command_line(int argc, char** argv) {
                 parse_m_option(option_arg);
                 break;
             case 'O':
-                if (output_file == nullptr) {
-                    output_file = std::fopen(output_file_name, "a");
-                    if (output_file == nullptr) {
-                        std::fprintf(stderr, "%s: 出力ファイル %s オープンエラー...\n\n", prog_name, output_file_name);
-                        exit_program(1);
-                    }
-                }
+                if (output_file == nullptr)
+                    output_file = open_or_exit(output_file_name, "a", "%s: 出力ファイル %s オープンエラー...\n\n");
                 std::strcpy(output_file_name_default, output_file_name);
                 break;
             case 'P':

@@ -162,9 +162,19 @@ bool write_sequence(int fd, const char* seq, const char* get_text, const char* s
     return true;
 }
 
+// The failure text of the host call call made by the function host.
+void host_fail_text(char (&text)[96], const char* host, const char* call) {
+    std::snprintf(text, sizeof text, "%s(): %s() error - %%d\n", host, call);
+}
+
 // Blanks the extent of op (the count is cut at the end of the buffer, as the
-// host's fill does) and sets the cursor as the extent says.
-void blank(int fd, BlankOp op, const char* get_text, const char* fill_text, const char* set_text) {
+// host's fill does) and sets the cursor as the extent says; host names the
+// function in the failure texts.
+void blank(int fd, BlankOp op, const char* host) {
+    char get_text[96], fill_text[96], set_text[96];
+    host_fail_text(get_text, host, "GetConsoleScreenBufferInfo");
+    host_fail_text(fill_text, host, "FillConsoleOutputCharacter");
+    host_fail_text(set_text, host, "SetConsoleScreenBufferInfo");
     ScreenInfo s;
     bool tty = screen_info(fd, &s, get_text);
     BlankExtent x = blank_extent(op, s);
@@ -564,27 +574,19 @@ void carriage_return_win32(int out) {
 }
 
 void erase_eof_win32(int out) {
-    blank(out, BlankOp::ToEndOfRow, "erase_eof_win32(): GetConsoleScreenBufferInfo() error - %d\n",
-          "erase_eof_win32(): FillConsoleOutputCharacter() error - %d\n",
-          "erase_eof_win32(): SetConsoleScreenBufferInfo() error - %d\n");
+    blank(out, BlankOp::ToEndOfRow, "erase_eof_win32");
 }
 
 void clear_line_win32(int out) {
-    blank(out, BlankOp::Row, "clear_line_win32(): GetConsoleScreenBufferInfo() error - %d\n",
-          "clear_line_win32(): FillConsoleOutputCharacter() error - %d\n",
-          "clear_line_win32(): SetConsoleScreenBufferInfo() error - %d\n");
+    blank(out, BlankOp::Row, "clear_line_win32");
 }
 
 void erase_eos_win32(int out) {
-    blank(out, BlankOp::WindowDown, "erase_eos_win32(): GetConsoleScreenBufferInfo() error - %d\n",
-          "erase_eos_win32(): FillConsoleOutputCharacter() error - %d\n",
-          "erase_eos_win32(): SetConsoleScreenBufferInfo() error - %d\n");
+    blank(out, BlankOp::WindowDown, "erase_eos_win32");
 }
 
 void erase_csb_win32(int out) {
-    blank(out, BlankOp::ToEndOfBuffer, "erase_csb_win32(): GetConsoleScreenBufferInfo() error - %d\n",
-          "erase_csb_win32(): FillConsoleOutputCharacter() error - %d\n",
-          "erase_csb_win32(): SetConsoleScreenBufferInfo() error - %d\n");
+    blank(out, BlankOp::ToEndOfBuffer, "erase_csb_win32");
 }
 
 // Row and column terms in 16 bits, the product widened to 32.

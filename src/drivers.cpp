@@ -57,6 +57,17 @@ inline void gen_borrowed(NODE* ndp, PHASE* php, int sq, const uint8_t* codes) {
     }
 }
 
+// Over the board: the drops of side S onto each empty square, own(sq, code) for
+// each square with a piece of S of board code code.
+template <Side S, typename Own>
+inline void gen_over_board(NODE* ndp, PHASE* php, Own own) {
+    for (int sq = 0; sq < BOARD_SIZE; ++sq) {
+        const uint8_t b = php->board[sq];
+        if (b == 0) gen_drops_on<S>(ndp, php, sq);
+        else if (b & SideTraits<S>::own_bit) own(sq, b & BB_PC);
+    }
+}
+
 // The move a child was made with (children still hold their positions).
 inline const MOVE& child_move(const NODE* c) { return phase_at(c->phase)->move; }
 
@@ -78,16 +89,11 @@ void gen_exchanges(NODE* ndp, PHASE* php, MOVE* mv) {
 
 template <Side S>
 void gen_moves_messigny(NODE* ndp, PHASE* php) {
-    for (int sq = 0; sq < BOARD_SIZE; ++sq) {
-        uint8_t b = php->board[sq];
-        if (b == 0) {
-            gen_drops_on<S>(ndp, php, sq);
-        } else if (b & SideTraits<S>::own_bit) {
-            MOVE mv = piece_move(php, sq, php->eff_board[sq] & BB_PC);
-            gen_exchanges<S>(ndp, php, &mv);
-            gen_piece<S>(ndp, php, &mv);
-        }
-    }
+    gen_over_board<S>(ndp, php, [=](int sq, int) {
+        MOVE mv = piece_move(php, sq, php->eff_board[sq] & BB_PC);
+        gen_exchanges<S>(ndp, php, &mv);
+        gen_piece<S>(ndp, php, &mv);
+    });
 }
 
 // ---- All-in-Shogi ----
@@ -134,14 +140,7 @@ void gen_moves_allin(NODE* ndp, PHASE* php) {
 template <Side S>
 void gen_moves_orphan(NODE* ndp, PHASE* php) {
     const int d = php->depth;
-    for (int sq = 0; sq < BOARD_SIZE; ++sq) {
-        uint8_t b = php->board[sq];
-        if (b == 0) {
-            gen_drops_on<S>(ndp, php, sq);
-            continue;
-        }
-        if (!(b & SideTraits<S>::own_bit)) continue;
-        int code = b & BB_PC;
+    gen_over_board<S>(ndp, php, [=](int sq, int code) {
         if (code == orphan_pc || code == friend_pc) {
             ATTACK_ENTRY* e = code == orphan_pc ? (S == Side::Hi ? hi_orphan : yo_orphan)[d]
                                                 : (S == Side::Hi ? hi_friend : yo_friend)[d];
@@ -154,7 +153,7 @@ void gen_moves_orphan(NODE* ndp, PHASE* php) {
             MOVE mv = piece_move(php, sq, code);
             gen_piece<S>(ndp, php, &mv);
         }
-    }
+    });
     // Two borrowed powers reaching one square make one move: the child nearest
     // the head stays.
     for (NODE* c = node_at(ndp->next); c;) {
@@ -179,24 +178,17 @@ template <Side S>
 void gen_moves_tenjiku(NODE* ndp, PHASE* php) {
     const uint8_t* powers = (S == Side::Hi ? hi_tenjiku_powers : yo_tenjiku_powers)[php->depth];
     int royal_pc = -1;
-    for (int sq = 0; sq < BOARD_SIZE; ++sq) {
-        uint8_t b = php->board[sq];
-        if (b == 0) {
-            gen_drops_on<S>(ndp, php, sq);
-            continue;
-        }
-        if (!(b & SideTraits<S>::own_bit)) continue;
-        int code = b & BB_PC;
+    gen_over_board<S>(ndp, php, [=, &royal_pc](int sq, int code) {
         if (PIECE(code).attr & B_PA_ROYAL) {
             royal_pc = code;
             if (powers[0] != END) {
                 gen_borrowed<S>(ndp, php, sq, powers);
-                continue;
+                return;
             }
         }
         MOVE mv = piece_move(php, sq, code);
         gen_piece<S>(ndp, php, &mv);
-    }
+    });
     if (royal_pc < 0) return;
     // One child per destination of the royal; the one nearest the head stays.
     bool reached[TABLE_SQUARES] = {};

@@ -23,6 +23,10 @@ int tab_direction = 0;
 uint8_t hand_order[24] = {255};
 uint8_t key_piece_codes[128];
 
+void go(int row, int column) { locate_win32(console_out, row, column); }
+
+bool nothing_entered(const char* text) { return text[0] == '\0' || text[0] == '\n' || text[0] == '\r'; }
+
 namespace {
 
 constexpr int COUNT_COLUMN = 78;
@@ -53,7 +57,6 @@ void init_piece_keys() {
 }
 
 void cursor(int* row, int* column) { get_cursor_position_win32(console_out, row, column); }
-void go(int row, int column) { locate_win32(console_out, row, column); }
 
 bool is_hand_row(int row) { return row == ED_YO_HAND_ROW || row == ED_HI_HAND_ROW; }
 bool is_board_row(int row) { return row >= ED_FIRST_RANK_ROW && row <= ED_LAST_RANK_ROW; }
@@ -577,17 +580,30 @@ void place_piece(int key, int count) {
     go(row, entry_start_of_kind(row, kind));
 }
 
+namespace {
+
+// The cursor into row and column; on the board its piece is promoted (promote)
+// or demoted, with a beep where it cannot be. false when the cursor is off the board.
+bool promote_on_board(int* row, int* column, bool promote) {
+    cursor(row, column);
+    const int sq = square_at(*row, *column);
+    if (sq < 0) return false;
+    const uint8_t b = work_phase.board[sq];
+    if (b < BB_YO) return true;
+    if (promote && (piece_attr(b & BB_PC) & (B_PA_PROMOTABLE | B_PA_PROMOTE_LIMITED)))
+        work_phase.board[sq] = b | BB_PROMOTED;
+    else if (!promote && (b & BB_PROMOTED))
+        work_phase.board[sq] = b & static_cast<uint8_t>(~BB_PROMOTED);
+    else
+        beep_twice();
+    return true;
+}
+
+}  // namespace
+
 void promote_at_cursor(int count) {
     int row, column;
-    cursor(&row, &column);
-    const int sq = square_at(row, column);
-    if (sq >= 0) {
-        const uint8_t b = work_phase.board[sq];
-        if (b < BB_YO) return;
-        if (piece_attr(b & BB_PC) & (B_PA_PROMOTABLE | B_PA_PROMOTE_LIMITED)) work_phase.board[sq] = b | BB_PROMOTED;
-        else beep_twice();
-        return;
-    }
+    if (promote_on_board(&row, &column, true)) return;
     int kind;
     if (!is_hand_row(row) || entry_at(row, column, &kind) < 0) return;
     add_to_hand(row, kind, count);
@@ -595,15 +611,7 @@ void promote_at_cursor(int count) {
 
 void demote_at_cursor(int count) {
     int row, column;
-    cursor(&row, &column);
-    const int sq = square_at(row, column);
-    if (sq >= 0) {
-        const uint8_t b = work_phase.board[sq];
-        if (b < BB_YO) return;
-        if (b & BB_PROMOTED) work_phase.board[sq] = b & static_cast<uint8_t>(~BB_PROMOTED);
-        else beep_twice();
-        return;
-    }
+    if (promote_on_board(&row, &column, false)) return;
     int kind;
     if (!is_hand_row(row)) return;
     const int index = entry_at(row, column, &kind);

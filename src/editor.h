@@ -22,6 +22,11 @@ extern uint8_t hand_order[24];
 // Board byte of each piece key, 0xff for none.
 extern uint8_t key_piece_codes[128];
 
+// The console cursor to row and column.
+void go(int row, int column);
+// Nothing was typed: the line is empty or holds only its end.
+bool nothing_entered(const char* text);
+
 // The full-screen editor; ends the process.
 [[noreturn]] void run_editor();
 

@@ -35,8 +35,6 @@ namespace {
 
 constexpr int DEFINITION_TEXT_SIZE = 1024;
 
-void go(int row, int column) { locate_win32(console_out, row, column); }
-
 // A message on the message row, then a key.
 void message_and_wait(const char* format, const char* name) {
     go(ED_MESSAGE_ROW, 1);
@@ -45,11 +43,50 @@ void message_and_wait(const char* format, const char* name) {
     read_editor_key();
 }
 
-bool nothing_entered(const char* text) { return text[0] == '\0' || text[0] == '\n' || text[0] == '\r'; }
-
 void clear_message_row() {
     go(ED_MESSAGE_ROW, 1);
     clear_line_win32(console_out);
+}
+
+// The last problem file is forgotten; format shows its name.
+void forget_last_file(const char* format) {
+    char name[LAST_FILE_SIZE];
+    std::strcpy(name, last_problem_file);
+    last_problem_file[0] = '\0';
+    message_and_wait(format, name);
+}
+
+// The problem file the user picks.
+struct FileChoice {
+    FILE* file = nullptr;  // a typed name, opened
+    bool last = false;     // the last problem file (not opened yet)
+};
+
+// The last problem file at once when take_last; else the prompt, after the
+// last file's name shown with last_format, where ENTER picks the last file and
+// a typed name is opened with mode (and becomes the last file), open_error
+// shown when it does not open.
+FileChoice choose_problem_file(bool take_last, const char* last_format, const char* prompt, const char* mode,
+                               const char* open_error) {
+    FileChoice choice;
+    if (last_problem_file[0] != '\0' && take_last) {
+        choice.last = true;
+        return choice;
+    }
+    if (last_problem_file[0] != '\0') {
+        clear_message_row();
+        std::printf(last_format, last_problem_file);
+    }
+    input_line[0] = '\0';
+    read_line_input(prompt);
+    if (last_problem_file[0] != '\0' && std::strcmp(input_line, "\n") == 0) {
+        choice.last = true;
+    } else if (!nothing_entered(input_line)) {
+        choice.file = std::strlen(input_line) < LAST_FILE_SIZE ? std::fopen(input_line, mode) : nullptr;
+        if (choice.file == nullptr) message_and_wait(open_error, input_line);
+        else std::strcpy(last_problem_file, input_line);
+    }
+    return choice;
 }
 
 // The template's defender hand back to the set sizes of the bound rows.
@@ -111,32 +148,13 @@ int read_problem_file(int next_flag) {
     int row, column;
     get_cursor_position_win32(console_out, &row, &column);
     int result = -1;
-    FILE* in = nullptr;
-    bool from_last = false;
-    if (last_problem_file[0] != '\0' && next_flag == -1) {
-        from_last = true;
-    } else {
-        if (last_problem_file[0] != '\0') {
-            clear_message_row();
-            std::printf("（前回：%s [ENTERで次問題を読込み]）", last_problem_file);
-        }
-        input_line[0] = '\0';
-        read_line_input("読込みファイル>> ");
-        if (last_problem_file[0] != '\0' && std::strcmp(input_line, "\n") == 0) {
-            from_last = true;
-        } else if (!nothing_entered(input_line)) {
-            in = std::strlen(input_line) < LAST_FILE_SIZE ? std::fopen(input_line, "r") : nullptr;
-            if (in == nullptr) message_and_wait("*** 読込みファイル %s オープンエラー...", input_line);
-            else std::strcpy(last_problem_file, input_line);
-        }
-    }
-    if (from_last) {
+    const FileChoice choice = choose_problem_file(next_flag == -1, "（前回：%s [ENTERで次問題を読込み]）",
+                                                  "読込みファイル>> ", "r", "*** 読込みファイル %s オープンエラー...");
+    FILE* in = choice.file;
+    if (choice.last) {
         in = std::fopen(last_problem_file, "r");
         if (in == nullptr) {
-            char name[LAST_FILE_SIZE];
-            std::strcpy(name, last_problem_file);
-            last_problem_file[0] = '\0';
-            message_and_wait("*** 読込みファイル %s オープンエラー...", name);
+            forget_last_file("*** 読込みファイル %s オープンエラー...");
         } else {
             std::fseek(in, last_problem_pos < 0 ? 0 : last_problem_pos, SEEK_SET);
             char line[INPUT_LINE_SIZE];
@@ -150,13 +168,10 @@ int read_problem_file(int next_flag) {
             if (found) {
                 std::fseek(in, last_problem_pos < 0 ? 0 : last_problem_pos, SEEK_SET);
             } else {
-                char name[LAST_FILE_SIZE];
-                std::strcpy(name, last_problem_file);
-                last_problem_file[0] = '\0';
                 last_problem_pos = -1;
                 std::fclose(in);
                 in = nullptr;
-                message_and_wait("*** 読込みファイル %s 末尾到達...", name);
+                forget_last_file("*** 読込みファイル %s 末尾到達...");
             }
         }
     }
@@ -182,33 +197,12 @@ int read_problem_file(int next_flag) {
 int write_problem_file(int last_flag) {
     int row, column;
     get_cursor_position_win32(console_out, &row, &column);
-    FILE* out = nullptr;
-    bool to_last = false;
-    if (last_problem_file[0] != '\0' && last_flag == -1) {
-        to_last = true;
-    } else {
-        if (last_problem_file[0] != '\0') {
-            clear_message_row();
-            std::printf("（前回：%s [ENTERで追加書き]）", last_problem_file);
-        }
-        input_line[0] = '\0';
-        read_line_input("書込みファイル>> ");
-        if (last_problem_file[0] != '\0' && std::strcmp(input_line, "\n") == 0) {
-            to_last = true;
-        } else if (!nothing_entered(input_line)) {
-            out = std::strlen(input_line) < LAST_FILE_SIZE ? std::fopen(input_line, "a") : nullptr;
-            if (out == nullptr) message_and_wait("*** 書込みファイル %s オープンエラー...", input_line);
-            else std::strcpy(last_problem_file, input_line);
-        }
-    }
-    if (to_last) {
+    const FileChoice choice = choose_problem_file(last_flag == -1, "（前回：%s [ENTERで追加書き]）",
+                                                  "書込みファイル>> ", "a", "*** 書込みファイル %s オープンエラー...");
+    FILE* out = choice.file;
+    if (choice.last) {
         out = std::fopen(last_problem_file, "a");
-        if (out == nullptr) {
-            char name[LAST_FILE_SIZE];
-            std::strcpy(name, last_problem_file);
-            last_problem_file[0] = '\0';
-            message_and_wait("*** 書込みファイル %s オープンでエラー...", name);
-        }
+        if (out == nullptr) forget_last_file("*** 書込みファイル %s オープンでエラー...");
     }
     int result = -1;
     if (out != nullptr) {

@@ -25,8 +25,6 @@ namespace {
 constexpr int HELP_COLUMN = 36;
 constexpr const char PROMPT[] = ">> ";
 
-void go(int row, int column) { locate_win32(console_out, row, column); }
-
 struct SavedCursor {
     int row, column;
     SavedCursor() { get_cursor_position_win32(console_out, &row, &column); }
@@ -46,10 +44,6 @@ void refuse(const char* message) {
     read_editor_key();
 }
 
-bool nothing_entered(const char* text) { return text[0] == '\0' || text[0] == '\n' || text[0] == '\r'; }
-
-bool begins_with(const char* text, const char* head) { return std::strncmp(text, head, std::strlen(head)) == 0; }
-
 void show_help(int first_row, const char* const* lines, int count) {
     for (int i = 0; i < count; ++i) {
         go(first_row + i, HELP_COLUMN);
@@ -66,36 +60,11 @@ void show_heading(int row, int column, const char* text) {
 
 // ---- option lines ----
 
-struct ItemLine {
-    char* text;
-    int items = 0;
-    size_t length = 0;
-    ItemLine(char* out, const char* head) : text(out) { add("%s", head); }
-    __attribute__((format(printf, 2, 3))) void add(const char* format, ...) {
-        va_list args;
-        va_start(args, format);
-        const int n = std::vsnprintf(text + length, OPTION_LINE_SIZE - length, format, args);
-        va_end(args);
-        if (n > 0) length = std::min<size_t>(OPTION_LINE_SIZE - 1, length + static_cast<size_t>(n));
-    }
-    // Items after the first are joined with ','.
-    template <typename... A>
-    void item(const char* format, A... args) {
-        if (items++ > 0) add(",");
-        add(format, args...);
-    }
-};
-
-void margin_item(ItemLine& line, const char* key, int margin, int window) {
-    if (window != 0) line.item("%s=%d:%d", key, margin, window);
-    else line.item("%s=%d", key, margin);
-}
-
 // ---- fairy definitions ----
 
 bool is_bare_prefill(const char* entry) {
     if (std::strlen(entry) != 5) return false;
-    if (!begins_with(entry, "/EF") && !begins_with(entry, "/EP")) return false;
+    if (!starts_with(entry, "/EF") && !starts_with(entry, "/EP")) return false;
     return (entry[3] == '*' || (entry[3] >= '1' && entry[3] <= '9')) && entry[4] == '=';
 }
 
@@ -222,67 +191,42 @@ int format_option_lines(char lines[OPTION_LINE_COUNT][OPTION_LINE_SIZE]) {
         else lines[n][0] = '\0';
     };
     if (solution_limit != 10) {
-        ItemLine line(lines[n], "/L");
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/L");
         line.item("%d", solution_limit);
         keep(line);
     }
     {
-        ItemLine line(lines[n], "/E");
-        if (variation_check_depth != 0xffff) line.item("TD=%d", variation_check_depth);
-        if (extra_cook_depth != 0) line.item("XXD=%d", extra_cook_depth);
-        if (pl_enabled == 0xff) line.item("PL");
-        if (no_cook_search == 0xff) line.item("NSAM");
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/E");
+        add_cook_items(line);
         keep(line);
     }
     if (search_opts & SO_WFS) {
-        ItemLine line(lines[n], "/E");
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/E");
         line.item("WFS");
         keep(line);
     }
     if (mhe_requested == 0xff || mye_requested == 0xff || (search_opts & (SO_HAS | SO_YAS))) {
-        ItemLine line(lines[n], "/M");
-        if (mhe_requested == 0xff) line.item("HE=%lld", static_cast<long long>(mhe_entry_count));
-        if (mye_requested == 0xff) line.item("YE=%lld", static_cast<long long>(mye_entry_count));
-        if (search_opts & SO_HAS) line.item("HAS");
-        if (search_opts & SO_YAS) line.item("YAS");
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/M");
+        add_table_items(line);
         keep(line);
     }
     {
-        ItemLine line(lines[n], "/H");
-        const uint32_t h = hint_flags;
-        if (h & HINT_HPPA) line.item("HPPA");
-        if (h & HINT_HMPC) margin_item(line, "HMPC", hmpc_margin, hmpc_window);
-        if (h & HINT_HMPC2) margin_item(line, "HMPC2", hmpc2_margin, hmpc2_window);
-        if (h & HINT_HPC) margin_item(line, "HPC", hpc_margin, hpc_window);
-        if (h & HINT_YMSPA) line.item("YMSPA");
-        if (h & HINT_YCPA) line.item("YCPA");
-        if (h & HINT_YWCPA) line.item("YWCPA");
-        if (h & HINT_HRPA) line.item("HRPA");
-        if (h & HINT_YMPC2) margin_item(line, "YMPC2", ympc2_margin, ympc2_window);
-        if (h & HINT_HCPA) {
-            if (hcpa_min_ply != 0) line.item("HCPA:%d", hcpa_min_ply);
-            else line.item("HCPA");
-        }
-        if (h & HINT_NSMT) line.item("NSMT");
-        if (h & HINT_HHPC) line.item("HHPC");
-        if (h & HINT_DSQC) {
-            line.item("DSQC=%d", dsqc_margin);
-            if (dsqc_td != 8) line.item("DSQC_TD=%d", dsqc_td);
-        }
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/H");
+        add_hint_items(line, true);
         keep(line);
     }
     if (no_board_diagrams == 0xff) {
-        ItemLine line(lines[n], "/BM");
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/BM");
         ++line.items;
         keep(line);
     }
     if (trace_level != 0) {
-        ItemLine line(lines[n], "/T");
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/T");
         line.item("%d%s", trace_level, trace_all == 0xff ? "A" : "");
         keep(line);
     }
     {
-        ItemLine line(lines[n], "/X");
+        ItemLine line(lines[n], OPTION_LINE_SIZE, "/X");
         if (search_opts & SO_XA) line.item("A");
         if (show_progress == 0xff) line.item("D");
         if (repetition_limit_given == 0x7fffffff) line.item("L*");
@@ -444,16 +388,16 @@ void enter_fairy_definition(int count) {
 
     if (nothing_entered(entry) || is_bare_prefill(entry)) {
         // a prefill accepted as it stands changes nothing
-    } else if (begins_with(entry, "/EF") || begins_with(entry, "/EP")) {
+    } else if (starts_with(entry, "/EF") || starts_with(entry, "/EP")) {
         int chosen_fairy = 0;
         for (int n = 1; n <= 9; ++n) {
-            if ((begins_with(entry, "/EFP=") && n == 1) || (begins_with(entry, "/EF*=") && !is_defined(PC_F1 + n - 1))) {
+            if ((starts_with(entry, "/EFP=") && n == 1) || (starts_with(entry, "/EF*=") && !is_defined(PC_F1 + n - 1))) {
                 clear_fairy_kind(n);
                 undefine_fairy_piece(n);
                 undefine_promoted_fairy(n);
                 chosen_fairy = n;
-            } else if ((begins_with(entry, "/EPP=") && n == 1) ||
-                       (begins_with(entry, "/EP*=") && !is_defined(PC_P1 + n - 1))) {
+            } else if ((starts_with(entry, "/EPP=") && n == 1) ||
+                       (starts_with(entry, "/EP*=") && !is_defined(PC_P1 + n - 1))) {
                 undefine_promoted_fairy(n);
                 remove_kind_from_board(n);
             } else {
@@ -468,12 +412,12 @@ void enter_fairy_definition(int count) {
         for (int n = 1; n <= 9; ++n) {
             char exact[8];
             std::snprintf(exact, sizeof exact, "/EF%d-", n);
-            if (std::strcmp(entry, exact) == 0 || begins_with(entry, "/EF*-") || (begins_with(entry, "/EFP-") && n == 1)) {
+            if (std::strcmp(entry, exact) == 0 || starts_with(entry, "/EF*-") || (starts_with(entry, "/EFP-") && n == 1)) {
                 removed_fairy[n] = 1;
                 clear_fairy_kind(n);
             }
             std::snprintf(exact, sizeof exact, "/EP%d-", n);
-            if (std::strcmp(entry, exact) == 0 || begins_with(entry, "/EP*-") || (begins_with(entry, "/EPP-") && n == 1))
+            if (std::strcmp(entry, exact) == 0 || starts_with(entry, "/EP*-") || (starts_with(entry, "/EPP-") && n == 1))
                 removed_promoted[n] = 1;
         }
         e_option_text = typed + 2;
@@ -499,7 +443,7 @@ void enter_fairy_definition(int count) {
             }
             build_hand_order();
         }
-    } else if (begins_with(entry, "/ECX")) {
+    } else if (starts_with(entry, "/ECX")) {
         apply_fairy_option(typed);
     } else {
         refuse("*** フェアリー駒関連オプション以外エラー...");
@@ -512,8 +456,8 @@ void apply_fairy_option(const char* text) {
     char value[INPUT_LINE_SIZE];
     std::snprintf(value, sizeof value, "%s", text);
     upcase_outside_quotes(value);
-    e_option_text = begins_with(text, "/E") ? text + 2 : text;
-    const int r = parse_e_option(begins_with(value, "/E") ? value + 2 : value, 0);
+    e_option_text = starts_with(text, "/E") ? text + 2 : text;
+    const int r = parse_e_option(starts_with(value, "/E") ? value + 2 : value, 0);
     e_option_text = nullptr;
     if (r != 0) read_editor_key();
 }

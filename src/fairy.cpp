@@ -456,29 +456,24 @@ int parse_piece_def(const char* text, const char* text_typed, PIECE_DEF* def, co
         blank_out(work, i, j);
     }
 
-    i = find_char(work, '/');
-    if (i >= 0) {
-        int j = find_any(work, ",:{#_\n\r", i + 1);
-        if (j - i - 1 > 4) {
-            print_def_error(fmt, "駒字不備");
+    // The part after mark, up to one of ends, into part: at most max bytes (else
+    // error), then checked with check and blanked out of work. -1 when refused.
+    auto take_part = [&](char mark, const char* ends, int max, char* part, const char* error,
+                         int (*check)(PIECE_DEF*, const MSG_FORMAT*)) {
+        const int at = find_char(work, mark);
+        if (at < 0) return 0;
+        const int end = find_any(work, ends, at + 1);
+        if (end - at - 1 > max) {
+            print_def_error(fmt, error);
             return -1;
         }
-        copy_part(def->code, work + i + 1, j - i - 1);
-        if (check_code_part(def, fmt) < 0) return -1;
-        blank_out(work, i, j);
-    }
-
-    i = find_char(work, ':');
-    if (i >= 0) {
-        int j = find_any(work, ",{#_\n\r", i + 1);
-        if (j - i - 1 > 3) {
-            print_def_error(fmt, "駒面不備");
-            return -1;
-        }
-        copy_part(def->face, work + i + 1, j - i - 1);
-        if (check_face_part(def, fmt) < 0) return -1;
-        blank_out(work, i, j);
-    }
+        copy_part(part, work + at + 1, end - at - 1);
+        if (check(def, fmt) < 0) return -1;
+        blank_out(work, at, end);
+        return 0;
+    };
+    if (take_part('/', ",:{#_\n\r", 4, def->code, "駒字不備", check_code_part) < 0) return -1;
+    if (take_part(':', ",{#_\n\r", 3, def->face, "駒面不備", check_face_part) < 0) return -1;
 
     i = find_char(work, '#');
     if (i >= 0) {

@@ -78,19 +78,25 @@ inline void reanalyze(PHASE* php) {
     if (keeps_ply_lists()) dispatch.op_analyze_position(php);
 }
 
-// Count, trace and re-analysis at the entry of a walker; true when the node ends
-// here. help_family: the four help walkers skip retracted positions at the trace
-// level during a shortened search; cut: the walker stops at the trace level.
-bool enter_node(PHASE* php, int ply, bool help_family, bool cut) {
+// The position of a walker's node, counted, traced and re-analysed; null when
+// the node ends at its entry: the limit is reached, the node lies beyond ply N
+// (a moving node: at ply N), or the trace stops it. moving: the node's side
+// always moves, and the walker stops at the trace level; help_family: the four
+// help walkers skip retracted positions at the trace level during a shortened
+// search.
+PHASE* enter_node(NODE* ndp, bool moving, bool help_family) {
+    const int ply = ndp->depth;
+    if (limit_reached() || ply > move_limit - (moving ? 1 : 0)) return nullptr;
+    PHASE* php = position_of(ndp);
     count_visit();
     if (trace_level >= 1 && ply >= 1) {
         if (help_family && ply >= trace_level && short_search_flag == 0xff && (php->phase_flags & PF_RETRO))
-            return true;
-        if (print_trace_line(php)) return true;
-        if (cut && ply >= trace_level) return true;
+            return nullptr;
+        if (print_trace_line(php)) return nullptr;
+        if (moving && ply >= trace_level) return nullptr;
     }
     reanalyze(php);
-    return false;
+    return php;
 }
 
 inline void generate_hi(NODE* ndp, PHASE* php, bool all) { generate_hi_moves(ndp, php, all); }
@@ -123,12 +129,7 @@ void take_children(NODE* ndp, PHASE* php) {
     for (NODE* c = node_at(ndp->next); c;) {
         NODE* following = node_at(c->sibling);
         PHASE* cp = position_of(c);
-        const bool other = (cp->move.flag & MV_OTHER_SIDE) != 0;
-        if ((S == Side::Hi) != other) hash_hi_move(php, cp);
-        else hash_yo_move(php, cp);
-        c->board_key = cp->board_key;
-        c->hand_key = cp->hand_key;
-        c->move = cp->move;
+        key_child<S>(c, php, cp);
         if (repetition && c->depth >= 2 && (cp->chk & SideTraits<S>::enemy_checked_bit)) {
             const int perpetual = S == Side::Hi ? is_hi_perpetual_check(cp) : is_yo_perpetual_check(cp);
             if (perpetual) remove_child(c, ndp, php);
@@ -137,16 +138,26 @@ void take_children(NODE* ndp, PHASE* php) {
     }
 }
 
-void filter_hi_conditions(NODE* ndp, PHASE* php) {
-    if (scond_flags & SC_ABSTINENT) prune_hi_abstinent(ndp, php);
-    else if (scond_flags & SC_GREEDY) prune_hi_greedy(ndp, php);
+// The children of side S that the capture conditions refuse leave.
+template <Side S>
+void filter_conditions(NODE* ndp, PHASE* php) {
+    if constexpr (S == Side::Hi) {
+        if (scond_flags & SC_ABSTINENT) prune_hi_abstinent(ndp, php);
+        else if (scond_flags & SC_GREEDY) prune_hi_greedy(ndp, php);
+    } else {
+        if (scond_flags & SC_ABSTINENT) filter_yo_abstinent(ndp, php);
+        else if (scond_flags & SC_GREEDY) filter_yo_greedy(ndp, php);
+        else if (fcond_flags & FC_MAXI) filter_yo_maxi(ndp, php);
+        else if (fcond_flags & FC_MINI) filter_yo_mini(ndp, php);
+    }
 }
 
-void filter_yo_conditions(NODE* ndp, PHASE* php) {
-    if (scond_flags & SC_ABSTINENT) filter_yo_abstinent(ndp, php);
-    else if (scond_flags & SC_GREEDY) filter_yo_greedy(ndp, php);
-    else if (fcond_flags & FC_MAXI) filter_yo_maxi(ndp, php);
-    else if (fcond_flags & FC_MINI) filter_yo_mini(ndp, php);
+// The children just generated (moves of S), keyed, less those refused for a
+// repeated check or by the capture conditions.
+template <Side S>
+void settle_children(NODE* ndp, PHASE* php) {
+    take_children<S>(ndp, php);
+    filter_conditions<S>(ndp, php);
 }
 
 // A child already entered into the in-sequence table of its mover S leaves it.
@@ -157,30 +168,38 @@ void drop_entered_child(NODE* c, NODE* ndp, PHASE* php) {
     remove_child(c, ndp, php);
 }
 
-// Every child still linked is freed (S is the mover of the children).
-template <Side S>
+// What a walker's pruning does with a child: keeps it, removes it (a child
+// filter refused it) or drops it (it leaves the in-sequence table too).
+enum class Fate : uint8_t { Keep, Remove, Drop };
+
+// Each child of ndp (moves of S) meets the fate that fate(c, cp) tells.
+template <Side S, typename Verdict>
+void prune_children(NODE* ndp, PHASE* php, Verdict fate) {
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        switch (fate(c, position_of(c))) {
+            case Fate::Remove: remove_child(c, ndp, php); break;
+            case Fate::Drop: drop_entered_child<S>(c, ndp, php); break;
+            case Fate::Keep: break;
+        }
+        c = following;
+    }
+}
+
+// Every child still linked is freed (S is the mover of the children); entered:
+// the children leave the in-sequence table first (not so those of the help-self
+// regeneration, which never entered it).
+template <Side S, bool entered = true>
 void free_walked_children(NODE* ndp, PHASE* php) {
     for (NODE* c = node_at(ndp->next); c;) {
         NODE* following = node_at(c->sibling);
         if (PHASE* cp = position_of(c)) {
-            if constexpr (S == Side::Hi) remove_hi_sph(cp);
-            else remove_yo_sph(cp);
+            if constexpr (entered) {
+                if constexpr (S == Side::Hi) remove_hi_sph(cp);
+                else remove_yo_sph(cp);
+            }
             free_phase(cp);
         }
-        c->phase = 0;
-        c->next = c->sibling = 0;
-        free_node(c);
-        c = following;
-    }
-    ndp->next = 0;
-    php->child_count = 0;
-}
-
-// Children that never entered a table (the help-self regeneration).
-void free_fresh_children(NODE* ndp, PHASE* php) {
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        if (c->phase) free_phase(position_of(c));
         c->phase = 0;
         c->next = c->sibling = 0;
         free_node(c);
@@ -410,63 +429,52 @@ bool yo_early_goals(NODE* ndp) {
     return report_early_goals<Side::Hi>(ndp, stip_flags & STIP_HELPSELFMATE, stip_flags & STIP_HELPSELFSTALE);
 }
 
+// Each child of ndp is tested with goal as the last move of the line, with
+// ヘルプセルフ lifted so that every goal is reported.
+template <int (*goal)(PHASE*)>
+void report_child_goals(NODE* ndp) {
+    fcond_flags &= ~FC_HELPSELF;
+    for (NODE* c = node_at(ndp->next); c && !limit_reached(); c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        put_on_line(cp);
+        goal(cp);
+    }
+    fcond_flags |= FC_HELPSELF;
+}
+
 // ヘルプセルフ in walk_hi_help: the goal counts only when every attacker move
 // reaches it; then each of them is a solution.
 void hi_helpself_step(NODE* ndp, PHASE* php) {
     free_walked_children<Side::Hi>(ndp, php);
     generate_hi(ndp, php, true);
-    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
-        if ((cp->move.flag & MV_OTHER_SIDE) == 0) hash_hi_move(php, cp);
-        else hash_yo_move(php, cp);
-    }
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) hash_child<Side::Hi>(php, position_of(c));
     bool all = true;
     for (NODE* c = node_at(ndp->next); c && all; c = node_at(c->sibling)) {
         PHASE* cp = position_of(c);
         put_on_line(cp);
         all = test_help_goal(cp) != 0;
     }
-    if (all) {
-        fcond_flags &= ~FC_HELPSELF;
-        for (NODE* c = node_at(ndp->next); c && !limit_reached(); c = node_at(c->sibling)) {
-            PHASE* cp = position_of(c);
-            put_on_line(cp);
-            test_help_goal(cp);
-        }
-        fcond_flags |= FC_HELPSELF;
-    }
-    free_fresh_children(ndp, php);
+    if (all) report_child_goals<test_help_goal>(ndp);
+    free_walked_children<Side::Hi, false>(ndp, php);
 }
 
 // ヘルプセルフ in walk_yo_helpself: every defender reply reaches the goal.
-void yo_helpself_step(NODE* ndp) {
-    fcond_flags &= ~FC_HELPSELF;
-    for (NODE* c = node_at(ndp->next); c && !limit_reached(); c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
-        put_on_line(cp);
-        test_helpself_goal(cp);
-    }
-    fcond_flags |= FC_HELPSELF;
-}
+void yo_helpself_step(NODE* ndp) { report_child_goals<test_helpself_goal>(ndp); }
 
 // The children of a helpmate walker (moves of S) that its child filter rejects
 // leave; so do those that 煙 (the opponent's pieces over smoke_limit) or the
 // hint hand_hint (more pieces in S's hand than moves left, counted in cuts) drop.
 template <Side S, int (*filter)(PHASE*, PHASE*)>
 void prune_help_children(NODE* ndp, PHASE* php, int smoke_limit, uint32_t hand_hint, uint64_t& cuts) {
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        PHASE* cp = position_of(c);
-        if (filter(php, cp) != 0) {
-            remove_child(c, ndp, php);
-        } else if (smoke_drops(cp, SideTraits<S>::enemy_bit, smoke_limit)) {
-            drop_entered_child<S>(c, ndp, php);
-        } else if ((hint_flags & hand_hint) && hand_total(SideTraits<S>::hand(cp)) > moves_left(cp->depth)) {
+    prune_children<S>(ndp, php, [&](NODE*, PHASE* cp) {
+        if (filter(php, cp) != 0) return Fate::Remove;
+        if (smoke_drops(cp, SideTraits<S>::enemy_bit, smoke_limit)) return Fate::Drop;
+        if ((hint_flags & hand_hint) && hand_total(SideTraits<S>::hand(cp)) > moves_left(cp->depth)) {
             ++cuts;
-            drop_entered_child<S>(c, ndp, php);
+            return Fate::Drop;
         }
-        c = following;
-    }
+        return Fate::Keep;
+    });
 }
 
 // The root position again under the repetition stipulation rep is a goal, and
@@ -500,6 +508,31 @@ int walk_children(NODE* ndp, bool skip_solved, bool checks_before_end = false) {
         if (next(c) == 0) m = 0;
     }
     return m;
+}
+
+// The attacker's series children: a quiet move continues the series with
+// series; the last one, at ply N - tail, and a check, which ends the series
+// early, go on with the defender's walker last (a check with a shortened search
+// that ends tail plies after it, not under NSMT). tail: the defender plies that
+// follow the series.
+template <Walker series, Walker last>
+void walk_series_children(NODE* ndp, int tail) {
+    const int n = move_limit;
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+        PHASE* cp = position_of(c);
+        const int d = c->depth;
+        put_on_line(cp);
+        if (!follow_saved_line(c, cp)) continue;
+        if (outside_given_moves(cp)) continue;
+        if (d >= n - tail) {
+            last(c);
+        } else if (!(cp->chk & CHK_YO_CHECKED)) {
+            series(c);
+        } else if (!(hint_flags & HINT_NSMT)) {
+            // A check ends the series: it counts only if it reaches the goal at once.
+            run_short_search(c, d + tail, last);
+        }
+    }
 }
 
 int solve_root(NODE* root, Walker walker, Walker sweep) {
@@ -593,10 +626,9 @@ int solve_hi_series_self(NODE* root) { return solve_root(root, walk_hi_series_se
 // ---- walkers ----
 
 int walk_hi_help(NODE* ndp) {
+    PHASE* php = enter_node(ndp, true, true);
+    if (!php) return 0;
     const int ply = ndp->depth, n = move_limit;
-    if (limit_reached() || ply >= n) return 0;
-    PHASE* php = position_of(ndp);
-    if (enter_node(php, ply, true, true)) return 0;
 
     const bool stale = (stip_flags & (STIP_HELPSTALE | STIP_HELPSELFSTALE)) != 0;
     if (!stale && php->yo_ou_pos == NOP && !(fcond_flags & FC_REPUBLICAN) && !free_checks()) return 0;
@@ -609,8 +641,7 @@ int walk_hi_help(NODE* ndp) {
     } else {
         generate_hi(ndp, php, (fcond_flags & FC_REPUBLICAN) || free_checks());
     }
-    take_children<Side::Hi>(ndp, php);
-    filter_hi_conditions(ndp, php);
+    settle_children<Side::Hi>(ndp, php);
 
     prune_help_children<Side::Hi, filter_hi_help_child>(ndp, php, 1, HINT_HHPC, hhpc_fail_count);
 
@@ -624,16 +655,14 @@ int walk_hi_help(NODE* ndp) {
 }
 
 int walk_yo_help(NODE* ndp) {
+    PHASE* php = enter_node(ndp, false, true);
+    if (!php) return 0;
     const int ply = ndp->depth, n = move_limit;
-    if (limit_reached() || ply > n) return 0;
-    PHASE* php = position_of(ndp);
-    if (enter_node(php, ply, true, false)) return 0;
     if (ply == n) return help_terminal(php);
 
     if (ends_before_moves(php, ply, STIP_HELPREP_YO)) return 0;
     generate_yo(ndp, php);
-    take_children<Side::Yo>(ndp, php);
-    filter_yo_conditions(ndp, php);
+    settle_children<Side::Yo>(ndp, php);
 
     prune_help_children<Side::Yo, filter_yo_help_child>(ndp, php, 2, HINT_YHPC, yhpc_cut_count);
 
@@ -646,35 +675,28 @@ int walk_yo_help(NODE* ndp) {
 }
 
 int walk_hi_helpself(NODE* ndp) {
+    PHASE* php = enter_node(ndp, false, true);
+    if (!php) return 0;
     const int ply = ndp->depth, n = move_limit;
-    if (limit_reached() || ply > n) return 0;
-    PHASE* php = position_of(ndp);
-    if (enter_node(php, ply, true, false)) return 0;
     if (ply == n) return helpself_terminal(php);
 
     if (ends_before_moves(php, ply, STIP_HELPREP)) return 0;
     if (php->yo_ou_pos == NOP && !free_checks()) return 0;
     generate_hi(ndp, php, free_checks());
-    take_children<Side::Hi>(ndp, php);
-    filter_hi_conditions(ndp, php);
+    settle_children<Side::Hi>(ndp, php);
 
     const bool hmpc = (hint_flags & HINT_HMPC) && dispatch.op_count_hi_mobile != nullptr;
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        PHASE* cp = position_of(c);
+    prune_children<Side::Hi>(ndp, php, [=](NODE* c, PHASE* cp) {
         const int d = c->depth;
-        if (filter_hi_helpself_child(php, cp) != 0) {
-            remove_child(c, ndp, php);
-        } else if (smoke_drops(cp, BB_YO, 2)) {
-            drop_entered_child<Side::Hi>(c, ndp, php);
-        } else if (hmpc && in_window(hmpc_window, d) && dispatch.op_count_hi_mobile(cp) >= hmpc_margin + (n - d)) {
+        if (filter_hi_helpself_child(php, cp) != 0) return Fate::Remove;
+        if (smoke_drops(cp, BB_YO, 2)) return Fate::Drop;
+        if (hmpc && in_window(hmpc_window, d) && dispatch.op_count_hi_mobile(cp) >= hmpc_margin + (n - d)) {
             ++hmpc_fail_count;
-            drop_entered_child<Side::Hi>(c, ndp, php);
-        } else if ((hint_flags & HINT_HPPA) && cp->move.from != NOP) {
-            drop_entered_child<Side::Hi>(c, ndp, php);
+            return Fate::Drop;
         }
-        c = following;
-    }
+        if ((hint_flags & HINT_HPPA) && cp->move.from != NOP) return Fate::Drop;
+        return Fate::Keep;
+    });
 
     walk_children<Side::Hi, walk_yo_helpself>(ndp, false);
 
@@ -685,56 +707,39 @@ int walk_hi_helpself(NODE* ndp) {
 }
 
 int walk_yo_helpself(NODE* ndp) {
+    PHASE* php = enter_node(ndp, true, true);
+    if (!php) return 0;
     const int ply = ndp->depth, n = move_limit;
-    if (limit_reached() || ply >= n) return 0;
-    PHASE* php = position_of(ndp);
-    if (enter_node(php, ply, true, true)) return 0;
 
     if (ply >= n - 1)
         generate_yo_last(ndp, php, (stip_flags & STIP_HELPSELFMATE) && !(fcond_flags & FC_HELPSELF));
     else
         generate_yo(ndp, php);
-    take_children<Side::Yo>(ndp, php);
-    filter_yo_conditions(ndp, php);
+    settle_children<Side::Yo>(ndp, php);
 
     const bool hmpc2 = (hint_flags & HINT_HMPC2) && dispatch.op_count_hi_mobile != nullptr;
     bool capture_seen = false;
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        PHASE* cp = position_of(c);
+    prune_children<Side::Yo>(ndp, php, [&](NODE* c, PHASE* cp) {
         const int d = c->depth;
-        if (filter_yo_helpself_child(php, cp) != 0) {
-            remove_child(c, ndp, php);
-            c = following;
-            continue;
-        }
-        if (smoke_drops(cp, BB_HI, 1)) {
-            drop_entered_child<Side::Yo>(c, ndp, php);
-            c = following;
-            continue;
-        }
+        if (filter_yo_helpself_child(php, cp) != 0) return Fate::Remove;
+        if (smoke_drops(cp, BB_HI, 1)) return Fate::Drop;
         if (cp->move.cap != NO_PIECE) capture_seen = true;
-        bool drop = false;
         if (hmpc2 && in_window(hmpc2_window, d) && dispatch.op_count_hi_mobile(cp) > moves_left(d) + hmpc2_margin) {
             ++hmpc2_fail_count;
-            drop = true;
-        } else if ((hint_flags & HINT_HPC) && in_window(hpc_window, d) && hi_pieces_of(cp) > moves_left(d) + hpc_margin) {
+            return Fate::Drop;
+        }
+        if ((hint_flags & HINT_HPC) && in_window(hpc_window, d) && hi_pieces_of(cp) > moves_left(d) + hpc_margin) {
             ++hpc_fail_count;
-            drop = true;
-        } else if ((hint_flags & HINT_YMSPA) && d >= 2 && !(cp->move.flag & MV_SAME)) {
-            drop = true;
-        } else if ((hint_flags & HINT_YCPA) && cp->move.cap == NO_PIECE) {
-            drop = true;
+            return Fate::Drop;
         }
-        if (drop) drop_entered_child<Side::Yo>(c, ndp, php);
-        c = following;
-    }
+        if ((hint_flags & HINT_YMSPA) && d >= 2 && !(cp->move.flag & MV_SAME)) return Fate::Drop;
+        if ((hint_flags & HINT_YCPA) && cp->move.cap == NO_PIECE) return Fate::Drop;
+        return Fate::Keep;
+    });
     if ((hint_flags & HINT_YWCPA) && capture_seen) {
-        for (NODE* c = node_at(ndp->next); c;) {
-            NODE* following = node_at(c->sibling);
-            if (position_of(c)->move.cap == NO_PIECE) drop_entered_child<Side::Yo>(c, ndp, php);
-            c = following;
-        }
+        prune_children<Side::Yo>(ndp, php, [](NODE*, PHASE* cp) {
+            return cp->move.cap == NO_PIECE ? Fate::Drop : Fate::Keep;
+        });
     }
 
     const bool early = ply < n - 1 && yo_early_goals(ndp);
@@ -747,55 +752,30 @@ int walk_yo_helpself(NODE* ndp) {
 }
 
 int walk_hi_series(NODE* ndp) {
+    PHASE* php = enter_node(ndp, false, false);
+    if (!php) return 0;
     const int ply = ndp->depth, n = move_limit;
-    if (limit_reached() || ply > n) return 0;
-    PHASE* php = position_of(ndp);
-    if (enter_node(php, ply, false, false)) return 0;
 
     generate_hi(ndp, php, ply < n - 1 || (stip_flags & STIP_SER_STALE));
-    take_children<Side::Hi>(ndp, php);
-    filter_hi_conditions(ndp, php);
+    settle_children<Side::Hi>(ndp, php);
 
     int yo_mobile = -1;  // of the node's own position, counted once
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        PHASE* cp = position_of(c);
-        if (filter_hi_helpself_child(php, cp) != 0) {
-            remove_child(c, ndp, php);
-            c = following;
-            continue;
-        }
-        bool drop = false;
+    prune_children<Side::Hi>(ndp, php, [&](NODE*, PHASE* cp) {
+        if (filter_hi_helpself_child(php, cp) != 0) return Fate::Remove;
         if (hint_flags & HINT_YMPC2) {
             if (yo_mobile < 0) yo_mobile = count_yo_mobile(php);
             if (yo_mobile > ympc2_margin + (n - ply)) {
                 ++ympc2_fail_count;
-                drop = true;
+                return Fate::Drop;
             }
         }
-        if (!drop && (hint_flags & HINT_HCPA) && (hcpa_min_ply == 0 || ply >= hcpa_min_ply) &&
-            cp->move.cap == NO_PIECE)
-            drop = true;
-        if (drop) drop_entered_child<Side::Hi>(c, ndp, php);
-        c = following;
-    }
-    filter_hi_conditions(ndp, php);
+        if ((hint_flags & HINT_HCPA) && (hcpa_min_ply == 0 || ply >= hcpa_min_ply) && cp->move.cap == NO_PIECE)
+            return Fate::Drop;
+        return Fate::Keep;
+    });
+    filter_conditions<Side::Hi>(ndp, php);
 
-    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
-        const int d = c->depth;
-        put_on_line(cp);
-        if (!follow_saved_line(c, cp)) continue;
-        if (outside_given_moves(cp)) continue;
-        if (d >= n) {
-            walk_yo_help(c);
-        } else if (!(cp->chk & CHK_YO_CHECKED)) {
-            walk_hi_series(c);
-        } else if (!(hint_flags & HINT_NSMT)) {
-            // A check ends the series: it counts only if it mates at once.
-            run_short_search(c, d, walk_yo_help);
-        }
-    }
+    walk_series_children<walk_hi_series, walk_yo_help>(ndp, 0);
 
     free_walked_children<Side::Hi>(ndp, php);
     record_hi_escape(php);
@@ -803,42 +783,24 @@ int walk_hi_series(NODE* ndp) {
 }
 
 int walk_hi_series_self(NODE* ndp) {
-    const int ply = ndp->depth, n = move_limit;
-    if (limit_reached() || ply > n) return 0;
-    PHASE* php = position_of(ndp);
-    if (enter_node(php, ply, false, false)) return 0;
+    PHASE* php = enter_node(ndp, false, false);
+    if (!php) return 0;
+    const int n = move_limit;
 
     generate_hi(ndp, php, true);
-    take_children<Side::Hi>(ndp, php);
-    filter_hi_conditions(ndp, php);
+    settle_children<Side::Hi>(ndp, php);
 
     const bool hmpc2 = (hint_flags & HINT_HMPC2) && dispatch.op_count_hi_mobile != nullptr;
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        PHASE* cp = position_of(c);
-        if (filter_hi_helpself_child(php, cp) != 0) {
-            remove_child(c, ndp, php);
-        } else if (hmpc2 && dispatch.op_count_hi_mobile(cp) > hmpc2_margin + (n - c->depth)) {
+    prune_children<Side::Hi>(ndp, php, [=](NODE* c, PHASE* cp) {
+        if (filter_hi_helpself_child(php, cp) != 0) return Fate::Remove;
+        if (hmpc2 && dispatch.op_count_hi_mobile(cp) > hmpc2_margin + (n - c->depth)) {
             ++hmpc2_fail_count;
-            drop_entered_child<Side::Hi>(c, ndp, php);
+            return Fate::Drop;
         }
-        c = following;
-    }
+        return Fate::Keep;
+    });
 
-    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
-        const int d = c->depth;
-        put_on_line(cp);
-        if (!follow_saved_line(c, cp)) continue;
-        if (outside_given_moves(cp)) continue;
-        if (d >= n - 1) {
-            walk_yo_series_self(c);
-        } else if (!(cp->chk & CHK_YO_CHECKED)) {
-            walk_hi_series_self(c);
-        } else if (!(hint_flags & HINT_NSMT)) {
-            run_short_search(c, d + 1, walk_yo_series_self);
-        }
-    }
+    walk_series_children<walk_hi_series_self, walk_yo_series_self>(ndp, 1);
 
     free_walked_children<Side::Hi>(ndp, php);
     record_hi_escape(php);
@@ -846,15 +808,12 @@ int walk_hi_series_self(NODE* ndp) {
 }
 
 int walk_yo_series_self(NODE* ndp) {
-    const int ply = ndp->depth, n = move_limit;
-    if (limit_reached() || ply >= n) return 0;
-    PHASE* php = position_of(ndp);
-    if (enter_node(php, ply, false, true)) return 0;
+    PHASE* php = enter_node(ndp, true, false);
+    if (!php) return 0;
 
     // SS#: the defender is forced and may answer with any move; SHS#: it helps.
     generate_yo_last(ndp, php, (stip_flags & STIP_SHS) != 0);
-    take_children<Side::Yo>(ndp, php);
-    filter_yo_conditions(ndp, php);
+    settle_children<Side::Yo>(ndp, php);
 
     const bool forced = (stip_flags & (STIP_SS | STIP_SS_STALE)) != 0;
     const bool helped = (stip_flags & (STIP_SHS | STIP_SHS_STALE)) != 0;
@@ -876,19 +835,15 @@ int walk_yo_series_self(NODE* ndp) {
 }
 
 int walk_yo_series(NODE* ndp) {
-    const int ply = ndp->depth, n = move_limit;
-    if (limit_reached() || ply > n) return 0;
-    PHASE* php = position_of(ndp);
-    if (enter_node(php, ply, false, false)) return 0;
+    PHASE* php = enter_node(ndp, false, false);
+    if (!php) return 0;
+    const int n = move_limit;
 
     generate_yo(ndp, php);
-    take_children<Side::Yo>(ndp, php);
-    filter_yo_conditions(ndp, php);
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        if (filter_yo_help_child(php, position_of(c)) != 0) remove_child(c, ndp, php);
-        c = following;
-    }
+    settle_children<Side::Yo>(ndp, php);
+    prune_children<Side::Yo>(ndp, php, [=](NODE*, PHASE* cp) {
+        return filter_yo_help_child(php, cp) != 0 ? Fate::Remove : Fate::Keep;
+    });
 
     for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
         PHASE* cp = position_of(c);

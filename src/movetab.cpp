@@ -234,43 +234,41 @@ void make_leap_targets(int pc, int side) {
     out[NOP] = empty_list;
 }
 
-void make_step_rays(int pc, int side) {
-    const VECTOR* v = leaps_of(pc, side);
+// The ride table of pc for side: from each square (x, y), the rays that
+// ray(x, y, w) builds for the vectors w of v, skipping those it builds none for.
+template <typename Ray>
+void make_rays(int pc, int side, const VECTOR* v, Ray ray) {
     int nv = vector_count(v);
     uint8_t*** out = side_ride_tbl[side][pc];
     for (int s = 0; s < BOARD_SIZE; ++s) {
         int x = s / 9, y = s % 9;
         RayList rays(nv);
-        for (int i = 0; i < nv; ++i) {
-            int n = v[i].n < 1 ? 1 : v[i].n;
-            if (!on_board(x + n * v[i].dx, y + n * v[i].dy)) continue;
-            SquareList path(n);
-            for (int k = 1; k <= n; ++k) path.push(square_at(x + k * v[i].dx, y + k * v[i].dy));
-            rays.push(path.head);
-        }
+        for (int i = 0; i < nv; ++i)
+            if (uint8_t* r = ray(x, y, v[i])) rays.push(r);
         out[s] = rays.head;
     }
     out[NOP] = empty_rays;
 }
 
+void make_step_rays(int pc, int side) {
+    make_rays(pc, side, leaps_of(pc, side), [](int x, int y, const VECTOR& w) -> uint8_t* {
+        int n = w.n < 1 ? 1 : w.n;
+        if (!on_board(x + n * w.dx, y + n * w.dy)) return nullptr;
+        SquareList path(n);
+        for (int k = 1; k <= n; ++k) path.push(square_at(x + k * w.dx, y + k * w.dy));
+        return path.head;
+    });
+}
+
 void make_ride_rays(int pc, int side) {
-    const VECTOR* v = rides_of(pc, side);
-    int nv = vector_count(v);
-    uint8_t*** out = side_ride_tbl[side][pc];
-    for (int s = 0; s < BOARD_SIZE; ++s) {
-        int x = s / 9, y = s % 9;
-        RayList rays(nv);
-        for (int i = 0; i < nv; ++i) {
-            if (v[i].n < 0 || !on_board(x + v[i].dx, y + v[i].dy)) continue;
-            int limit = v[i].n == 0 ? 9 : v[i].n;
-            SquareList ray(limit);
-            for (int k = 1; k <= limit && on_board(x + k * v[i].dx, y + k * v[i].dy); ++k)
-                ray.push(square_at(x + k * v[i].dx, y + k * v[i].dy));
-            rays.push(ray.head);
-        }
-        out[s] = rays.head;
-    }
-    out[NOP] = empty_rays;
+    make_rays(pc, side, rides_of(pc, side), [](int x, int y, const VECTOR& w) -> uint8_t* {
+        if (w.n < 0 || !on_board(x + w.dx, y + w.dy)) return nullptr;
+        int limit = w.n == 0 ? 9 : w.n;
+        SquareList ray(limit);
+        for (int k = 1; k <= limit && on_board(x + k * w.dx, y + k * w.dy); ++k)
+            ray.push(square_at(x + k * w.dx, y + k * w.dy));
+        return ray.head;
+    });
 }
 
 // Rose paths: from each start vector, round the circle both ways. A path ends
@@ -316,6 +314,13 @@ void make_circle_rays(int pc, int side) {
     out[NOP] = empty_rays;
 }
 
+// A target list of the first n (at most two) squares of dest.
+uint8_t* pair_list(const int dest[2], int n) {
+    SquareList list(2);
+    for (int k = 0; k < n; ++k) list.push(dest[k]);
+    return list.head;
+}
+
 // Mao destinations beyond the leg square t reached by the leg (sx, sy).
 int mao_destinations(int t, int sx, int sy, int dest[2]) {
     int tx = t / 9, ty = t % 9, n = 0;
@@ -342,10 +347,7 @@ void make_mao_extra(int pc) {
         for (int i = 0; i < nv; ++i) {
             if (!on_board(x + v[i].dx, y + v[i].dy)) continue;
             int t = square_at(x + v[i].dx, y + v[i].dy), dest[2];
-            int n = mao_destinations(t, sign(v[i].dx), sign(v[i].dy), dest);
-            SquareList list(2);
-            for (int k = 0; k < n; ++k) list.push(dest[k]);
-            by_target[t] = list.head;
+            by_target[t] = pair_list(dest, mao_destinations(t, sign(v[i].dx), sign(v[i].dy), dest));
         }
         out[s] = by_target;
     }
@@ -410,10 +412,7 @@ void make_bird_extra(int pc) {
             int limit = v[i].n == 0 ? 9 : v[i].n;
             for (int k = 1; k <= limit && on_board(x + k * v[i].dx, y + k * v[i].dy); ++k) {
                 int t = square_at(x + k * v[i].dx, y + k * v[i].dy), dest[2];
-                int n = bird_deflections(mk, t, sign(v[i].dx), sign(v[i].dy), dest);
-                SquareList list(2);
-                for (int j = 0; j < n; ++j) list.push(dest[j]);
-                by_target[t] = list.head;
+                by_target[t] = pair_list(dest, bird_deflections(mk, t, sign(v[i].dx), sign(v[i].dy), dest));
             }
         }
         out[s] = by_target;

@@ -62,7 +62,6 @@ constexpr char prog_name[] = "zorp";
 constexpr int NO_REPETITION_LIMIT = 0x7fffffff;
 constexpr int ENTRIES_MIN = 1000000, ENTRIES_MAX = 80000000;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 char* copy_text(const char* text, const char* area) {
     size_t n = std::strlen(text) + 1;
@@ -358,8 +357,6 @@ bool add_pattern(const MOVE& pattern) {
 
 bool is_token_end(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ',' || c == '\n' || c == ';'; }
 
-bool starts_with(const char* p, const char* s) { return std::strncmp(p, s, std::strlen(s)) == 0; }
-
 // A square pattern "fr", "*r", "f*" or "**" (NOP) at p; false when there is none.
 bool square_pattern(const char* p, uint8_t& square) {
     auto digit = [](char c) { return c >= '1' && c <= '9'; };
@@ -503,38 +500,34 @@ void margin_key(char* p, uint32_t bit, bool required, const HintValue& margin, c
 
 // ---- writers ----
 
-struct Line {
-    char text[512];
-    size_t length = 0;
-    int items = 0;
+struct LineBuffer {
+    char buffer[512];
+};
 
-    explicit Line(const char* head) { add_raw(head); }
-    void add_raw(const char* s) {
-        int n = std::snprintf(text + length, sizeof text - length, "%s", s);
-        if (n > 0) length = std::min(sizeof text - 1, length + static_cast<size_t>(n));
-    }
-    // Items after the first are joined with ','.
-    __attribute__((format(printf, 2, 3))) void item(const char* format, ...) {
-        if (items++ > 0) add_raw(",");
-        va_list args;
-        va_start(args, format);
-        int n = std::vsnprintf(text + length, sizeof text - length, format, args);
-        va_end(args);
-        if (n > 0) length = std::min(sizeof text - 1, length + static_cast<size_t>(n));
-    }
+// An option line of a file, with room for every item.
+struct Line : LineBuffer, ItemLine {
+    explicit Line(const char* head) : ItemLine(buffer, sizeof buffer, head) {}
     int write(FILE* out) const {
         if (items == 0) return 0;
-        std::fprintf(out, "%s\n", text);
+        std::fprintf(out, "%s\n", buffer);
         return 1;
     }
 };
 
-void margin_item(Line& line, const char* key, uint16_t margin, uint16_t window) {
+}  // namespace
+
+void ItemLine::item(const char* format, ...) {
+    if (items++ > 0) out.add(",");
+    va_list args;
+    va_start(args, format);
+    out.vprintf_add(format, args);
+    va_end(args);
+}
+
+void margin_item(ItemLine& line, const char* key, int margin, int window) {
     if (window != 0) line.item("%s=%d:%d", key, margin, window);
     else line.item("%s=%d", key, margin);
 }
-
-}  // namespace
 
 void parse_b_option(const char* value, uint8_t dflt) {
     if (value[0] == '2') set_value(brief_output, brief_output_default, 2, dflt);
@@ -808,17 +801,32 @@ int format_e_options(FILE* out) {
         line.item("MHEH=%d", mhe_bucket_count);
     if ((search_opts & SO_MYE_STORE) && mye_requested == 0xff && mye_bucket_count != automatic(mye_entry_count))
         line.item("MYEH=%d", mye_bucket_count);
-    if (variation_check_depth != 0xffff) line.item("TD=%d", variation_check_depth);
-    if (extra_cook_depth != 0) line.item("XXD=%d", extra_cook_depth);
-    if (pl_enabled == 0xff) line.item("PL");
-    if (no_cook_search == 0xff) line.item("NSAM");
+    add_cook_items(line);
     if (search_opts & SO_WFS) line.item("WFS");
     return line.write(out);
 }
 
-int format_h_options(FILE* out) {
-    Line line("/H");
+void add_cook_items(ItemLine& line) {
+    if (variation_check_depth != 0xffff) line.item("TD=%d", variation_check_depth);
+    if (extra_cook_depth != 0) line.item("XXD=%d", extra_cook_depth);
+    if (pl_enabled == 0xff) line.item("PL");
+    if (no_cook_search == 0xff) line.item("NSAM");
+}
+
+void add_table_items(ItemLine& line) {
+    if (mhe_requested == 0xff) line.item("HE=%lld", static_cast<long long>(mhe_entry_count));
+    if (mye_requested == 0xff) line.item("YE=%lld", static_cast<long long>(mye_entry_count));
+    if (search_opts & SO_HAS) line.item("HAS");
+    if (search_opts & SO_YAS) line.item("YAS");
+}
+
+void add_hint_items(ItemLine& line, bool screen) {
     const uint32_t h = hint_flags;
+    auto dsqc = [&] {
+        if (!(h & HINT_DSQC)) return;
+        line.item("DSQC=%d", dsqc_margin);
+        if (dsqc_td != 8) line.item("DSQC_TD=%d", dsqc_td);
+    };
     if (h & HINT_HPPA) line.item("HPPA");
     if (h & HINT_HMPC) margin_item(line, "HMPC", hmpc_margin, hmpc_window);
     if (h & HINT_HMPC2) margin_item(line, "HMPC2", hmpc2_margin, hmpc2_window);
@@ -826,10 +834,7 @@ int format_h_options(FILE* out) {
     if (h & HINT_YMSPA) line.item("YMSPA");
     if (h & HINT_YCPA) line.item("YCPA");
     if (h & HINT_YWCPA) line.item("YWCPA");
-    if (h & HINT_DSQC) {
-        line.item("DSQC=%d", dsqc_margin);
-        if (dsqc_td != 8) line.item("DSQC_TD=%d", dsqc_td);
-    }
+    if (!screen) dsqc();
     if (h & HINT_HRPA) line.item("HRPA");
     if (h & HINT_YMPC2) margin_item(line, "YMPC2", ympc2_margin, ympc2_window);
     if (h & HINT_HCPA) {
@@ -838,16 +843,19 @@ int format_h_options(FILE* out) {
     }
     if (h & HINT_NSMT) line.item("NSMT");
     if (h & HINT_HHPC) line.item("HHPC");
-    if (h & HINT_YHPC) line.item("YHPC");
+    if (screen) dsqc();
+    else if (h & HINT_YHPC) line.item("YHPC");
+}
+
+int format_h_options(FILE* out) {
+    Line line("/H");
+    add_hint_items(line, false);
     return line.write(out);
 }
 
 int format_m_options(FILE* out) {
     Line line("/M");
-    if (mhe_requested == 0xff) line.item("HE=%lld", static_cast<long long>(mhe_entry_count));
-    if (mye_requested == 0xff) line.item("YE=%lld", static_cast<long long>(mye_entry_count));
-    if (search_opts & SO_HAS) line.item("HAS");
-    if (search_opts & SO_YAS) line.item("YAS");
+    add_table_items(line);
     return line.write(out);
 }
 

@@ -1,8 +1,11 @@
 // Option parsers (/B /E /H /L /M /T /X) and the option lines in file form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+#include "text.h"
 
 // Values are the text after the option letter, upper-cased outside quotes.
 // dflt 0xff also sets the run-wide copies of the values set.
@@ -19,6 +22,27 @@ void parse_m_option(const char* value);
 int parse_t_option(const char* value);
 // 0, or -1 after the message for a bad X value.
 int parse_x_option(const char* value, uint8_t dflt);
+
+// An option line being written into a buffer: its head, then items joined with ','.
+struct ItemLine {
+    Appender out;
+    int items = 0;
+
+    ItemLine(char* buffer, size_t size, const char* head) : out(buffer, size) { out.add(head); }
+    __attribute__((format(printf, 2, 3))) void item(const char* format, ...);
+    const char* text() const { return out.buffer; }
+};
+// The item key=margin, or key=margin:window when a window is set.
+void margin_item(ItemLine& line, const char* key, int margin, int window);
+
+// The /E items of the cook search in force: TD, XXD, PL, NSAM.
+void add_cook_items(ItemLine& line);
+// The /M items of the escape tables requested: HE, YE, HAS, YAS.
+void add_table_items(ItemLine& line);
+// The items of the hints set in hint_flags, in the order of the /H line of a
+// file; screen: in the order of the editor's option screen, which shows DSQC
+// last and no YHPC.
+void add_hint_items(ItemLine& line, bool screen);
 
 // Option lines in file form; each writes its line only when it has something
 // to say and returns the number of lines written.

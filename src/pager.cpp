@@ -71,7 +71,7 @@ void redraw_from(const char* buffer, int from, int cursor) {
 // The line begins with one of the ten section headers.
 bool is_help_header(const char* line) {
     for (const char* h : SECTION_HEADERS)
-        if (std::strncmp(line, h, std::strlen(h)) == 0) return true;
+        if (starts_with(line, h)) return true;
     return false;
 }
 
@@ -92,6 +92,14 @@ bool read_help_line(FILE* in, char* line) {
         copy_whole_chars(line, HELP_LINE_MAX + 1, buf, n);
         return true;
     }
+}
+
+// Reads in up to the line that begins with header (left in line); false when
+// there is none.
+bool find_help_header(FILE* in, const char* header, char* line) {
+    while (read_help_line(in, line))
+        if (starts_with(line, header)) return true;
+    return false;
 }
 
 }  // namespace
@@ -218,13 +226,7 @@ void load_key_help() {
     if (in == nullptr) return;
     std::memset(key_help_lines, 0, sizeof key_help_lines);
     char line[HELP_LINE_MAX + 1];
-    bool found = false;
-    while (read_help_line(in, line)) {
-        if (std::strncmp(line, KEY_HELP_HEADER, std::strlen(KEY_HELP_HEADER)) == 0) {
-            found = true;
-            break;
-        }
-    }
+    const bool found = find_help_header(in, KEY_HELP_HEADER, line);
     for (int i = 0; found && i < KEY_HELP_LINE_COUNT && read_help_line(in, line); ++i) {
         if (is_help_header(line)) break;
         std::memcpy(key_help_lines[i], line, std::strlen(line) + 1);
@@ -240,13 +242,7 @@ int load_help_section(const char* header) {
     if (in == nullptr) return 0;
     std::memset(help_lines, 0, sizeof help_lines);
     char line[HELP_LINE_MAX + 1];
-    bool found = false;
-    while (read_help_line(in, line)) {
-        if (std::strncmp(line, header, std::strlen(header)) == 0) {
-            found = true;
-            break;
-        }
-    }
+    const bool found = find_help_header(in, header, line);
     int n = 0;
     if (!found) {
         n = HELP_LINE_COUNT;

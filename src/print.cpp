@@ -43,17 +43,6 @@ bool is_console(FILE* out) { return out == stdout; }
 // Count text of a possibly negative value (shown as 0).
 const char* count_text(char* buf, long long n) { return format_count(buf, n < 0 ? 0 : static_cast<uint64_t>(n)); }
 
-// Items of an option line after the first are joined with ','.
-struct ItemLine {
-    Appender out;
-    int items = 0;
-    ItemLine(char* buf, size_t size, const char* head) : out(buf, size) { out.add(head); }
-    void item(const char* text) {
-        if (items++ > 0) out.add(",");
-        out.add(text);
-    }
-};
-
 // ---- fairy-piece list ----
 
 // Name of a fairy piece for the list: the movement text in braces and, for a
@@ -324,17 +313,7 @@ int print_option_summary(FILE* out) {
 
     {
         ItemLine line(buf, sizeof buf, "/E");
-        char item[64];
-        if (variation_check_depth != 0xffff) {
-            std::snprintf(item, sizeof item, "TD=%d", variation_check_depth);
-            line.item(item);
-        }
-        if (extra_cook_depth != 0) {
-            std::snprintf(item, sizeof item, "XXD=%d", extra_cook_depth);
-            line.item(item);
-        }
-        if (pl_enabled == 0xff) line.item("PL");
-        if (no_cook_search == 0xff) line.item("NSAM");
+        add_cook_items(line);
         if (search_opts & SO_WFS) line.item("WFS");
         if (line.items > 0) {
             std::fprintf(out, "%s\n", buf);

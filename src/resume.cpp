@@ -23,8 +23,6 @@ constexpr uint32_t RESUMABLE = STIP_HELP | STIP_SERIES | STIP_RETRO;
 constexpr uint32_t DFPN_FAMILY = STIP_BEST_PLAY | STIP_DEVIL_FAMILY;
 constexpr long long COUNT_LIMIT = 1000000000000000LL;
 
-bool begins(const char* p, const char* s) { return std::strncmp(p, s, std::strlen(s)) == 0; }
-
 int fail(const char* message) {
     std::fputs(message, stderr);
     return -1;
@@ -240,7 +238,7 @@ bool is_sound_position(const PHASE& p) {
 
 void parse_stats_line(const char* line) {
     const char* p = line;
-    if (!begins(p, "解析時間：")) return;
+    if (!starts_with(p, "解析時間：")) return;
     p += std::strlen("解析時間：");
     long long a = read_decimal(p, COUNT_LIMIT);
     if (a < 0) return;
@@ -251,12 +249,12 @@ void parse_stats_line(const char* line) {
         if (*p == ':') ++p;
         long long s = read_decimal(p, COUNT_LIMIT);
         seconds = a * 3600 + (m > 0 ? m : 0) * 60 + (s > 0 ? s : 0);
-    } else if (begins(p, "分")) {
+    } else if (starts_with(p, "分")) {
         p = skip_blanks(p + std::strlen("分"));
         long long s = read_decimal(p, COUNT_LIMIT);
-        if (begins(p, "秒")) p += std::strlen("秒");
+        if (starts_with(p, "秒")) p += std::strlen("秒");
         seconds = a * 60 + (s > 0 ? s : 0);
-    } else if (begins(p, "秒")) {
+    } else if (starts_with(p, "秒")) {
         p += std::strlen("秒");
         seconds = a;
     } else {
@@ -266,7 +264,7 @@ void parse_stats_line(const char* line) {
     last_stats_time = elapsed_time;
 
     p = skip_blanks(p);
-    if (!begins(p, "解析局面数：") && !begins(p, "展開局面数：")) return;
+    if (!starts_with(p, "解析局面数：") && !starts_with(p, "展開局面数：")) return;
     p += std::strlen("解析局面数：");
     long long count = read_decimal(p, COUNT_LIMIT);
     if (count < 0) return;
@@ -281,7 +279,7 @@ void parse_stats_line(const char* line) {
     phase_count = static_cast<int>(total % 1000000);
 
     p = skip_blanks(p);
-    if (!begins(p, "検出解数：")) return;
+    if (!starts_with(p, "検出解数：")) return;
     p += std::strlen("検出解数：");
     long long solutions = read_decimal(p, INT32_MAX);
     if (solutions > 0) solution_count = static_cast<int>(std::min<long long>(solution_count + solutions, INT32_MAX));
@@ -374,10 +372,10 @@ int resume_from_save_file() {
     if (!(stip_flags & RESUMABLE)) return close_and(fail("協力系、連続系、逆算系以外では再開不可...\n"));
     if (search_opts & SO_WFS) return close_and(fail("幅優先探索では再開不可...\n"));
     char line[INPUT_LINE_SIZE];
-    if (std::fgets(line, sizeof line, resume_file) == nullptr || !begins(line, "解析時間："))
+    if (std::fgets(line, sizeof line, resume_file) == nullptr || !starts_with(line, "解析時間："))
         return close_and(fail("退避ファイルエラー（解析時間）...\n"));
     parse_stats_line(line);
-    if (std::fgets(line, sizeof line, resume_file) == nullptr || !begins(line, "最終検索手順："))
+    if (std::fgets(line, sizeof line, resume_file) == nullptr || !starts_with(line, "最終検索手順："))
         return close_and(fail("退避ファイルエラー（最終検索手順）...\n"));
     // The binary part follows the text's end mark.
     std::rewind(resume_file);

@@ -241,8 +241,6 @@ const char* rule_exclusion_error(uint32_t s, uint32_t f, uint32_t c) {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_square_digit(char c) { return c >= '1' && c <= '9'; }
 
 void report(const char* message) { report_input_error(message, nullptr); }
 

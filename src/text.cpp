@@ -149,11 +149,15 @@ Appender Appender::after(char* b, size_t n) {
 void Appender::add(const char* text) { printf_add("%s", text); }
 
 void Appender::printf_add(const char* format, ...) {
-    if (length + 1 >= size) return;
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer + length, size - length, format, args);
+    vprintf_add(format, args);
     va_end(args);
+}
+
+void Appender::vprintf_add(const char* format, va_list args) {
+    if (length + 1 >= size) return;
+    int n = std::vsnprintf(buffer + length, size - length, format, args);
     if (n > 0) length = std::min(size - 1, length + static_cast<size_t>(n));
 }
 

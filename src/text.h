@@ -1,8 +1,10 @@
 // Code-page-932 text helpers shared by the readers.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Lead byte of a double-byte character (0x81-0x9f, 0xe0-0xfc).
 constexpr bool is_dbcs_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
@@ -13,6 +15,13 @@ int test_dbcs_at(const char* text, const char* pos);
 // Copies n bytes of src into dest, an area of size bytes, ended with a NUL; a
 // longer text is cut to size - 1 bytes without splitting a double-byte character.
 void copy_whole_chars(char* dest, size_t size, const char* src, size_t n);
+
+// An ASCII digit; one of a square's file or rank (1 to 9).
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_square_digit(char c) { return c >= '1' && c <= '9'; }
+
+// text begins with the bytes of head.
+inline bool starts_with(const char* text, const char* head) { return std::strncmp(text, head, std::strlen(head)) == 0; }
 
 // First character that is neither ASCII white space nor the full-width space.
 const char* skip_blanks(const char* p);
@@ -61,6 +70,7 @@ struct Appender {
     static Appender after(char* b, size_t n);
     void add(const char* text);
     __attribute__((format(printf, 2, 3))) void printf_add(const char* format, ...);
+    __attribute__((format(printf, 2, 0))) void vprintf_add(const char* format, va_list args);
     // Last byte of the text, 0 when it is empty.
     char last() const { return length > 0 ? buffer[length - 1] : '\0'; }
     // The text ends with the whole characters of tail.

@@ -120,12 +120,7 @@ void offer_children(NODE* n, PHASE* php, bool keep) {
             c = following;
             continue;
         }
-        const bool other = (cp->move.flag & MV_OTHER_SIDE) != 0;
-        if ((S == Side::Hi) != other) hash_hi_move(php, cp);
-        else hash_yo_move(php, cp);
-        c->board_key = cp->board_key;
-        c->hand_key = cp->hand_key;
-        c->move = cp->move;
+        key_child<S>(c, php, cp);
         const int r = insert_level<S>(c);
         if (r == -2) {
             remove_child(c, n, php);

@@ -7,16 +7,12 @@
 
 #include "analyze.h"
 #include "analyze_kind.h"
+#include "board_names.h"
 #include "dispatch.h"
 #include "givescheck.h"
 #include "piece_fixture.h"
 #include "powermap.h"
 
-// A square in its printed form, file*10 + rank.
-inline int sq(int printed) { return square_index(printed / 10, printed % 10); }
-inline uint8_t hi(int pc) { return static_cast<uint8_t>(BB_HI | pc); }
-inline uint8_t yo(int pc) { return static_cast<uint8_t>(BB_YO | pc); }
-inline uint8_t neutral(int pc) { return static_cast<uint8_t>(BB_NEUTRAL | pc); }
 
 class AnalysisModel : public PieceModel {
 protected:
@@ -118,8 +114,6 @@ protected:
             if (p.sq_flags[s] & bit) v.push_back(square_number(s));
         return v;
     }
-
-    static int printed(int s) { return s == NOP ? 0 : square_number(s); }
 
     DispatchTable saved_dispatch{};
 };

@@ -169,8 +169,8 @@ TEST_F(Analysis, RoyalSquaresAndPieceCount) {
         SCOPED_TRACE(c.what);
         PHASE p = at(c.pieces);
         analyze_position(&p);
-        EXPECT_EQ(printed(p.hi_ou_pos), c.hi_royal);
-        EXPECT_EQ(printed(p.yo_ou_pos), c.yo_royal);
+        EXPECT_EQ(printed_sq(p.hi_ou_pos), c.hi_royal);
+        EXPECT_EQ(printed_sq(p.yo_ou_pos), c.yo_royal);
         EXPECT_EQ(count_hi_pieces(), c.count);
         for (auto [s, b] : c.pieces) EXPECT_EQ(p.eff_board[sq(s)], b & BB_PC) << s;
     }

@@ -121,6 +121,7 @@ TEST(BatchOptions, LinesFillTheirSlots) {
     const Slot problem_m = [] { return batch_problem.m; }, sticky_h = [] { return batch_sticky.h; };
     const Slot problem_e = [] { return batch_problem.e; }, sticky_e = [] { return batch_sticky.e; };
     const Slot problem_cx = [] { return batch_problem.cx; };
+    const Slot sticky_cx = [] { return batch_sticky.cx; };
     const Slot pyramid = [] { return batch_problem.pyramid; }, rock = [] { return batch_problem.rock; };
     const auto ef = [](int n) -> Slot { return [n] { return batch_problem.ef[n]; }; };
     const auto ep = [](int n) -> Slot { return [n] { return batch_problem.ep[n]; }; };
@@ -169,6 +170,8 @@ TEST(BatchOptions, LinesFillTheirSlots) {
         {{"//Epl", "//ETD=3"}, sticky_e, "//Epl\n//ETD=3"},
         {{"//EPYRAMID=55"}, sticky_e, "//EPYRAMID=55"},
         {{"//ETD=3", "//E-"}, sticky_e, ""},
+        {{"//ECX=CX1:X{=F1>F2}"}, sticky_cx, "/ECX=CX1:X{=F1>F2}"},
+        {{"//ECX=CX1:X{=F1>F2}", "//ECX-"}, sticky_cx, ""},
     };
     for (const Case& c : cases) {
         std::string trace;

@@ -13,9 +13,6 @@
 #include "mobility.h"
 #include "orphan.h"
 
-// A square in printed form, or 0 for NOP.
-inline int printed_sq(int s) { return s == NOP ? 0 : square_number(s); }
-
 // ---- trial sinks ----
 
 // Every move offered to the recording sink; it accepts the offer numbered

@@ -251,9 +251,7 @@ TEST_F(AttackerChildren, DropAddersOfTheConditions) {
     phase_of(nd)->sq_flags[gen_test::square_of("59")] |= SQ_HI_MARK2;
     dispatch.op_make_hi_move = note_make;
     requests.clear();
-    MOVE mv = empty_move;
-    mv.pc = mv.eff_pc = PC_KI;
-    mv.to = static_cast<uint8_t>(gen_test::square_of("59"));
+    MOVE mv = gen_test::drop_to(PC_KI, "59");
     add_hi_drop_madrasi(nd, phase_of(nd), &mv);
     EXPECT_EQ(requests, std::vector<std::string>{"**-59KI"});
 }

@@ -262,6 +262,22 @@ TEST(Console, RawModeDeliversControlKeysUnechoed) {
 // ---------------------------------------------------------------------------
 // Key decoding
 // ---------------------------------------------------------------------------
+namespace {
+
+// typed reads back as keys (under the key code set codeset, when one is
+// given), and nothing more is waiting.
+void expect_keys(const std::string& typed, const std::vector<int>& keys, const char* codeset = nullptr) {
+    ConsoleKeys kp;
+    if (codeset) set_key_codeset(codeset);
+    kp.type(typed);
+    std::vector<int> got;
+    for (size_t i = 0; i < keys.size(); ++i) got.push_back(read_key());
+    EXPECT_EQ(got, keys) << typed;
+    EXPECT_EQ(key_waiting(), 0) << typed;
+}
+
+}  // namespace
+
 TEST(Console, KeysAndEscapeSequences) {
     struct Case {
         const char* typed;
@@ -281,14 +297,7 @@ TEST(Console, KeysAndEscapeSequences) {
         {"\x7f\x08\r\n\x03\x11\x1a", {8, 8, 13, 10, 3, 17, 26}},
         {"a漢ｱ", {'a', 0x8a, 0xbf, 0xb1}},             // C locale: CP932 bytes pass
     };
-    for (const auto& c : cases) {
-        ConsoleKeys kp;
-        kp.type(c.typed);
-        std::vector<int> got;
-        for (size_t i = 0; i < c.keys.size(); ++i) got.push_back(read_key());
-        EXPECT_EQ(got, c.keys) << c.typed;
-        EXPECT_EQ(key_waiting(), 0) << c.typed;
-    }
+    for (const auto& c : cases) expect_keys(c.typed, c.keys);
 }
 
 TEST(Console, LoneEscapeAfterShortWait) {
@@ -324,15 +333,7 @@ TEST(Console, TypedUtf8BecomesCp932) {
         {"\xff" "y", {'y'}},         // not UTF-8: dropped
         {u8(u8"\x1b[A"), {KEY_UP}},
     };
-    for (const auto& c : cases) {
-        ConsoleKeys kp;
-        set_key_codeset("UTF-8");
-        kp.type(c.typed);
-        std::vector<int> got;
-        for (size_t i = 0; i < c.keys.size(); ++i) got.push_back(read_key());
-        EXPECT_EQ(got, c.keys) << c.typed;
-        EXPECT_EQ(key_waiting(), 0) << c.typed;
-    }
+    for (const auto& c : cases) expect_keys(c.typed, c.keys, "UTF-8");
 }
 
 // ---------------------------------------------------------------------------

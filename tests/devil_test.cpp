@@ -66,11 +66,6 @@ protected:
         search(ndp_root);
         run_phase = 0;
     }
-    // Defender king on 51; attacker golds in hand.
-    void standard_board(int golds = 1) {
-        game.put(BB_YO, PC_OU, 5, 1);
-        game.root.hi_hand[PC_KI] = static_cast<int16_t>(golds);
-    }
 };
 
 // E#: the verdicts at the root and of its children, by the move limit.

@@ -13,14 +13,7 @@ namespace {
 
 using Path = FakeGame::Path;
 
-class DfpnTest : public SearchFixture {
-protected:
-    // Defender king on 51; attacker golds in hand.
-    void standard_board(int golds = 1) {
-        game.put(BB_YO, PC_OU, 5, 1);
-        game.root.hi_hand[PC_KI] = static_cast<int16_t>(golds);
-    }
-};
+class DfpnTest : public SearchFixture {};
 
 TEST_F(DfpnTest, MateInOneProvesTheRoot) {
     standard_board();

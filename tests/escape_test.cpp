@@ -204,9 +204,7 @@ TEST_F(DefenderChildren, CheckingAddersWithoutAttackerRoyal) {
     NodeMoveOp drop_adders[] = {add_yo_drop_prefilter, add_yo_drop_madrasi, add_yo_drop_annan, add_yo_drop_anhoku,
                                 add_yo_drop_taimen,    add_yo_drop_haimen,  add_yo_drop_nekosen, add_yo_drop_nekonekosen};
     for (NodeMoveOp adder : drop_adders) {
-        MOVE mv = empty_move;
-        mv.pc = mv.eff_pc = PC_KE;
-        mv.to = static_cast<uint8_t>(gen_test::square_of("54"));
+        MOVE mv = gen_test::drop_to(PC_KE, "54");
         adder(nd, p, &mv);
     }
     dispatch.op_add_yo_drop = add_yo_drop_prefilter;
@@ -245,18 +243,14 @@ TEST_F(DefenderChildren, CheckingDropsOfTheConditions) {
         SCOPED_TRACE(c.text);
         made.clear();
         NODE* nd = position(c.text, true);
-        MOVE mv = empty_move;
-        mv.pc = mv.eff_pc = PC_FU;
-        mv.to = static_cast<uint8_t>(gen_test::square_of("57"));
+        MOVE mv = gen_test::drop_to(PC_FU, "57");
         c.adder(nd, phase_of(nd), &mv);
         EXPECT_EQ(made, c.made);
     }
     made.clear();
     NODE* nd = position("+59OU y:FU", true);
     phase_of(nd)->sq_flags[gen_test::square_of("57")] |= SQ_YO_MARK2;
-    MOVE mv = empty_move;
-    mv.pc = mv.eff_pc = PC_FU;
-    mv.to = static_cast<uint8_t>(gen_test::square_of("57"));
+    MOVE mv = gen_test::drop_to(PC_FU, "57");
     add_yo_drop_madrasi(nd, phase_of(nd), &mv);
     EXPECT_EQ(made, std::vector<std::string>{"**-57FU"});
 }
@@ -266,9 +260,7 @@ TEST_F(DefenderChildren, RunDropKeepsItsCodeInTheMiddle) {
     dispatch.op_make_yo_move = note_make;
     for (const char* king : {"66", "67"}) {
         NODE* nd = position(std::string("+") + king + "OU -53FU -55KY y:KE", true);
-        MOVE mv = empty_move;
-        mv.pc = mv.eff_pc = PC_KE;
-        mv.to = static_cast<uint8_t>(gen_test::square_of("54"));
+        MOVE mv = gen_test::drop_to(PC_KE, "54");
         add_yo_drop_nekosen(nd, phase_of(nd), &mv);
         EXPECT_EQ(mv.eff_pc, PC_KE);
     }

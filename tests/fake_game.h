@@ -224,6 +224,12 @@ protected:
         SetUp();
     }
 
+    // Defender king on 51; attacker golds in hand.
+    void standard_board(int golds = 1) {
+        game.put(BB_YO, PC_OU, 5, 1);
+        game.root.hi_hand[PC_KI] = static_cast<int16_t>(golds);
+    }
+
     // Gives pc the attributes attr for the test.
     void set_attr(uint8_t pc, uint32_t attr) {
         infos[pc].attr = attr | PLAIN_ATTR;

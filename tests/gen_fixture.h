@@ -146,6 +146,27 @@ inline void bind_general_slots() {
     dispatch.op_add_yo_checking_drop = add_yo_drop;
 }
 
+// The working move of a drop of code pc onto the square to, as an adder takes it.
+inline MOVE drop_to(int pc, const std::string& to) {
+    MOVE mv = empty_move;
+    mv.pc = mv.eff_pc = static_cast<uint8_t>(pc);
+    mv.to = static_cast<uint8_t>(square_of(to));
+    return mv;
+}
+
+// The words of a position text, split at spaces.
+inline std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = text.find(' ', i);
+        if (j == std::string::npos) j = text.size();
+        if (j > i) out.push_back(text.substr(i, j - i));
+        i = j + 1;
+    }
+    return out;
+}
+
 }  // namespace gen_test
 
 class Generation : public PieceModel {
@@ -188,13 +209,7 @@ protected:
         p->move = empty_move;
         p->hi_ou_pos = p->yo_ou_pos = p->imitator_pos = NOP;
         p->phase_flags = static_cast<uint8_t>(phase_flags_init | (yo_to_move ? PF_YO_TO_MOVE : 0));
-        size_t i = 0;
-        while (i < text.size()) {
-            size_t j = text.find(' ', i);
-            if (j == std::string::npos) j = text.size();
-            std::string tok = text.substr(i, j - i);
-            i = j + 1;
-            if (tok.empty()) continue;
+        for (const std::string& tok : gen_test::words(text)) {
             if (tok[1] == ':') {
                 int16_t* hand = tok[0] == 'h' ? p->hi_hand : p->yo_hand;
                 int n = tok.size() > 4 ? std::stoi(tok.substr(4)) : 1;

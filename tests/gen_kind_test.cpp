@@ -14,12 +14,7 @@ void record(NODE*, PHASE*, MOVE* mv) {
 // The position turned by 180 degrees with the sides exchanged.
 std::string turned(const std::string& text) {
     std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t j = text.find(' ', i);
-        if (j == std::string::npos) j = text.size();
-        std::string tok = text.substr(i, j - i);
-        i = j + 1;
+    for (std::string tok : gen_test::words(text)) {
         size_t at = tok[0] == '+' || tok[0] == '-' || tok[0] == '=' ? 1 : 2;
         if (tok[0] == '+') tok[0] = '-';
         else if (tok[0] == '-') tok[0] = '+';

@@ -16,6 +16,7 @@
 #include "notation.h"
 #include "piece.h"
 #include "search.h"
+#include "text_checks.h"
 #include "wfs.h"
 
 inline MOVE king_move(int from_file, int from_rank, int to_file, int to_rank) {
@@ -100,16 +101,84 @@ protected:
         add({Q, a1}, gold_drop(2, 2), YO_CHECK, true);
     }
 
-    // SS#3 and SHS#3: two quiet attacker moves, then the defender's replies; ss and
-    // shs are the solutions each prints.
-    struct SeriesSelfReply {
+    // H#5 with the defender king on 21 and a gold on 42: the gold and the king go
+    // to and fro until ply 5 brings the position of ply 1 again.
+    void return_to_ply1() {
+        game.put(BB_YO, PC_OU, 2, 1);
+        game.put(BB_HI, PC_KI, 4, 2);
+        prepare_search(STIP_HELPMATE, 5);
+        const MOVE g1 = board_move(PC_KI, 4, 2, 3, 2), k1 = king_move(2, 1, 1, 1);
+        const MOVE g2 = board_move(PC_KI, 3, 2, 3, 3), k2 = king_move(1, 1, 2, 1);
+        const MOVE g3 = board_move(PC_KI, 3, 3, 3, 2);
+        add({}, g1, YO_CHECK);
+        add({g1}, k1, QUIET);
+        add({g1, k1}, g2, YO_CHECK);
+        add({g1, k1, g2}, k2, QUIET);
+        add({g1, k1, g2, k2}, g3, YO_CHECK, true, false, true);  // the position of ply 1 again
+    }
+
+    // Ser-#3 with the defender king on 21 and three golds in hand: the check
+    // sm1 32金打 mates at once, the check sc2 22金打 does not; the quiet sq1 55金打
+    // and sq2 66金打 lead to the mate 22金打.
+    const MOVE sm1 = gold_drop(3, 2), sc2 = gold_drop(2, 2), sq1 = gold_drop(5, 5), sq2 = gold_drop(6, 6);
+
+    void series_mate_in_three(uint32_t hints) {
+        game.put(BB_YO, PC_OU, 2, 1);
+        game.root.hi_hand[PC_KI] = 3;
+        prepare_search(STIP_SER, 3);
+        hint_flags = hints;
+        game.sides = "hhh";
+        add({}, sm1, YO_CHECK, true);
+        add({}, sc2, YO_CHECK);
+        add({}, sq1, QUIET);
+        add({sq1}, sq2, QUIET);
+        add({sq1, sq2}, gold_drop(2, 2), YO_CHECK, true);
+    }
+
+    // SH#3 with the defender king on 21 and two golds in hand: the king's moves d1
+    // 11玉 (mated at once by 22金打 when short_mate), d2 31玉 (a check on the
+    // attacker) and d3 22玉, each followed by a second king move and a mate.
+    const MOVE d1 = king_move(2, 1, 1, 1), d2 = king_move(2, 1, 3, 1), d3 = king_move(2, 1, 2, 2);
+
+    void series_helpmate_in_three(bool short_mate) {
+        game.put(BB_YO, PC_OU, 2, 1);
+        game.root.hi_hand[PC_KI] = 2;
+        prepare_search(STIP_SH, 3, true);
+        game.sides = "yhh";
+        add({}, d1, QUIET);
+        add({}, d2, HI_CHECK);
+        add({}, d3, QUIET);
+        if (short_mate) add({d1}, gold_drop(2, 2), YO_CHECK, true);
+        add({d3}, gold_drop(3, 3), YO_CHECK);
+        game.sides = "yyh";
+        const MOVE d1b = king_move(1, 1, 1, 2), d2b = king_move(3, 1, 4, 1), d3b = king_move(2, 2, 2, 3);
+        add({d1}, d1b, QUIET);
+        add({d1, d1b}, gold_drop(1, 3), YO_CHECK, true);
+        add({d2}, d2b, QUIET);
+        add({d2, d2b}, gold_drop(4, 2), YO_CHECK, true);
+        add({d3}, d3b, QUIET);
+        add({d3, d3b}, gold_drop(2, 4), YO_CHECK, true);
+    }
+
+    // A shortened search has put back the move limit of a search of n moves.
+    static void expect_full_limit(int n) {
+        EXPECT_EQ(move_limit, n);
+        EXPECT_EQ(full_move_limit, 0);
+        EXPECT_EQ(short_search_flag, 0);
+    }
+
+    // A move added to a tree with the check bits and the mate mark of its position.
+    struct ChildMove {
         MOVE move;
         uint8_t chk;
         bool mated;
     };
+
+    // SS#3 and SHS#3: two quiet attacker moves, then the defender's replies; ss and
+    // shs are the solutions each prints.
     struct SeriesSelfCase {
         const char* name;
-        std::vector<SeriesSelfReply> replies;
+        std::vector<ChildMove> replies;
         size_t ss, shs;
     };
     static std::vector<SeriesSelfCase> series_self_cases() {
@@ -131,7 +200,7 @@ protected:
         game.sides = "hhy";
         add({}, q1, QUIET);
         add({q1}, q2, QUIET);
-        for (const SeriesSelfReply& r : c.replies) add({q1, q2}, r.move, r.chk, r.mated);
+        for (const ChildMove& r : c.replies) add({q1, q2}, r.move, r.chk, r.mated);
     }
 
     // What root writes on the console.
@@ -142,17 +211,12 @@ protected:
     // The printed solutions: each line with its closing text, cut after the count.
     static std::vector<std::string> solutions(const std::string& out) {
         std::vector<std::string> lines;
-        size_t start = 0;
-        while (start < out.size()) {
-            size_t end = out.find('\n', start);
-            if (end == std::string::npos) end = out.size();
-            std::string line = out.substr(start, end - start);
+        for (const std::string& line : lines_of(out)) {
             size_t at = line.find("まで ");
             if (at != std::string::npos) {
                 size_t count_end = line.find("手", at);
                 lines.push_back(line.substr(0, count_end + std::string("手").size()));
             }
-            start = end + 1;
         }
         return lines;
     }

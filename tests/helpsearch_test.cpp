@@ -121,18 +121,8 @@ TEST_F(HelpSearch, RepetitionOnTheLineIsDropped) {
     } cases[] = {{SO_MHE_STORE | SO_MYE_STORE, 0}, {0, 1}};
     for (const Case& c : cases) {
         restart();
-        game.put(BB_YO, PC_OU, 2, 1);
-        game.put(BB_HI, PC_KI, 4, 2);
-        prepare_search(STIP_HELPMATE, 5);
+        return_to_ply1();
         search_opts = c.opts;
-        const MOVE g1 = board_move(PC_KI, 4, 2, 3, 2), k1 = king_move(2, 1, 1, 1);
-        const MOVE g2 = board_move(PC_KI, 3, 2, 3, 3), k2 = king_move(1, 1, 2, 1);
-        const MOVE g3 = board_move(PC_KI, 3, 3, 3, 2);
-        add({}, g1, YO_CHECK);
-        add({g1}, k1, QUIET);
-        add({g1, k1}, g2, YO_CHECK);
-        add({g1, k1, g2}, k2, QUIET);
-        add({g1, k1, g2, k2}, g3, YO_CHECK, true, false, true);  // the position of ply 1 again
         std::string out = run(solve_hi_help);
         SCOPED_TRACE(c.opts);
         EXPECT_EQ(solutions(out).size(), c.lines) << out;
@@ -198,28 +188,16 @@ TEST_F(HelpSearch, SeriesMateChecksEndTheSeries) {
     };
     for (const Case& c : cases) {
         restart();
-        game.put(BB_YO, PC_OU, 2, 1);
-        game.root.hi_hand[PC_KI] = 3;
-        prepare_search(STIP_SER, 3);
-        hint_flags = c.hints;
-        game.sides = "hhh";
-        const MOVE c1 = gold_drop(3, 2), c2 = gold_drop(2, 2), q1 = gold_drop(5, 5), q2 = gold_drop(6, 6);
-        add({}, c1, YO_CHECK, true);
-        add({}, c2, YO_CHECK);
-        add({}, q1, QUIET);
-        add({c2}, q2, QUIET);
-        add({c2, q2}, gold_drop(1, 2), YO_CHECK, true);  // behind a check: never reached
-        add({q1}, q2, QUIET);
-        add({q1, q2}, gold_drop(2, 2), YO_CHECK, true);
+        series_mate_in_three(c.hints);
+        add({sc2}, sq2, QUIET);
+        add({sc2, sq2}, gold_drop(1, 2), YO_CHECK, true);  // behind a check: never reached
         std::string out = run(solve_hi_series);
         SCOPED_TRACE(c.hints);
         EXPECT_EQ(solutions(out), c.lines) << out;
         if (c.hints == 0) {
             EXPECT_TRUE(has(out, "早詰\n32金打")) << out;
         }
-        EXPECT_EQ(move_limit, 3);
-        EXPECT_EQ(full_move_limit, 0);
-        EXPECT_EQ(short_search_flag, 0);
+        expect_full_limit(3);
         expect_clean();
     }
 }
@@ -227,24 +205,8 @@ TEST_F(HelpSearch, SeriesMateChecksEndTheSeries) {
 // SH#: before each defender move is continued, a shortened search asks whether
 // the attacker mates at once; a defender move that checks ends the series.
 TEST_F(HelpSearch, SeriesHelpmateProbesEachDefenderMove) {
-    game.put(BB_YO, PC_OU, 2, 1);
-    game.root.hi_hand[PC_KI] = 2;
-    prepare_search(STIP_SH, 3, true);
-    const MOVE d1 = king_move(2, 1, 1, 1), d2 = king_move(2, 1, 3, 1), d3 = king_move(2, 1, 2, 2);
-    game.sides = "yhh";
-    add({}, d1, QUIET);
-    add({}, d2, HI_CHECK);
-    add({}, d3, QUIET);
-    add({d1}, gold_drop(2, 2), YO_CHECK, true);
-    add({d3}, gold_drop(3, 3), YO_CHECK);
-    game.sides = "yyh";
-    const MOVE d1b = king_move(1, 1, 1, 2), d2b = king_move(3, 1, 4, 1), d3b = king_move(2, 2, 2, 3);
-    add({d1}, d1b, QUIET);
-    add({d1, d1b}, gold_drop(1, 3), YO_CHECK, true);  // d1 already mated: never reached
-    add({d2}, d2b, QUIET);
-    add({d2, d2b}, gold_drop(4, 2), YO_CHECK, true);  // d2 checks: never reached
-    add({d3}, d3b, QUIET);
-    add({d3, d3b}, gold_drop(2, 4), YO_CHECK, true);
+    // The mates behind d1 (already mated) and d2 (a check) are never reached.
+    series_helpmate_in_three(true);
     std::string out = run(solve_yo_series);
     EXPECT_EQ(solutions(out), (Lines{"22玉<21 23玉<22 24金打 まで 2+1手", "11玉<21 22金打 まで 1+1手"})) << out;
     EXPECT_TRUE(has(out, "早詰\n11玉<21")) << out;
@@ -401,14 +363,9 @@ TEST_F(HelpSearch, ResumedWalkFollowsTheSavedLine) {
 // a mate, whatever the mate scan says of the defender.
 TEST_F(HelpSearch, HelpSelfNeedsEveryAttackerMoveToMate) {
     const MOVE m1 = gold_drop(3, 2), m2 = gold_drop(2, 2), miss = gold_drop(1, 2), quiet = gold_drop(5, 5);
-    struct Extra {
-        MOVE move;
-        uint8_t chk;
-        bool mated;
-    };
     struct Case {
         const char* name;
-        std::vector<Extra> extra;
+        std::vector<ChildMove> extra;
         size_t lines;
     } cases[] = {
         {"both checks mate", {}, 2},
@@ -424,7 +381,7 @@ TEST_F(HelpSearch, HelpSelfNeedsEveryAttackerMoveToMate) {
         fcond_flags = FC_HELPSELF;
         add({}, m1, YO_CHECK, true);
         add({}, m2, YO_CHECK, true);
-        for (const Extra& e : c.extra) add({}, e.move, e.chk, e.mated);
+        for (const ChildMove& e : c.extra) add({}, e.move, e.chk, e.mated);
         std::string out = run(solve_hi_help);
         SCOPED_TRACE(c.name);
         EXPECT_EQ(solutions(out).size(), c.lines) << out;

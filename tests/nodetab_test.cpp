@@ -45,15 +45,6 @@ protected:
         if (made) *made = nodes;
         return parent;
     }
-
-    NODE* keyed(uint64_t board_key, uint32_t hand_key, uint16_t depth, uint16_t rep = 0) {
-        NODE* n = bare_node();
-        n->board_key = board_key;
-        n->hand_key = hand_key;
-        n->depth = depth;
-        n->rep_count = rep;
-        return n;
-    }
 };
 
 int position_of(const std::vector<NODE*>& nodes, const NODE* n) {
@@ -226,11 +217,11 @@ TEST_F(NodeTableTest, StoreKeepsShortestProofAndLongestRefutation) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             reset_search_state();
-            NODE* entry = keyed(0xabcdef0012345678, 0x99, 4);
+            NODE* entry = keyed_node(0xabcdef0012345678, 0x99, 4);
             entry->PR_NO = c.entry.pr, entry->DP_NO = c.entry.dp, entry->rest_len = c.entry.rest_len;
             ASSERT_EQ(t.store(entry), 0);
             EXPECT_EQ(entry->status, t.bit);
-            NODE* node = keyed(0xabcdef0012345678, 0x99, 4);
+            NODE* node = keyed_node(0xabcdef0012345678, 0x99, 4);
             node->PR_NO = c.node.pr, node->DP_NO = c.node.dp, node->rest_len = c.node.rest_len;
             node->status = c.node.status;
             EXPECT_EQ(t.store(node), 1);
@@ -246,20 +237,20 @@ TEST_F(NodeTableTest, StoreKeepsShortestProofAndLongestRefutation) {
 }
 
 TEST_F(NodeTableTest, MatchesByDepthKeysAndRepetitionCount) {
-    NODE* a = keyed(0x1111, 0x2222, 3, 0);
+    NODE* a = keyed_node(0x1111, 0x2222, 3, 0);
     insert_hi_node(a);
     EXPECT_EQ(a->status, NS_HI_HASHED);
     uint32_t bucket = node_bucket(a);
 
     // Insertion ignores rep_count; the plain store does not.
-    NODE* b = keyed(0x1111, 0x2222, 3, 1);
+    NODE* b = keyed_node(0x1111, 0x2222, 3, 1);
     insert_hi_node(b);
     EXPECT_EQ(b->status, 0);
     EXPECT_EQ(store_hi_node(b), 0);
     EXPECT_EQ(b->status, NS_HI_HASHED);
     // Another depth or a key word of its own is another position.
-    NODE* c = keyed(0x1111, 0x2222, 5, 0);
-    NODE* d = keyed(0x7700001111, 0x2222, 3, 0);
+    NODE* c = keyed_node(0x1111, 0x2222, 5, 0);
+    NODE* d = keyed_node(0x7700001111, 0x2222, 3, 0);
     EXPECT_EQ(store_hi_node(c), 0);
     EXPECT_EQ(store_hi_node(d), 0);
     int chain = 0;
@@ -268,7 +259,7 @@ TEST_F(NodeTableTest, MatchesByDepthKeysAndRepetitionCount) {
 
     a->PR_NO = 0, a->DP_NO = PN_INF, a->rest_len = 2;
     a->status |= NS_LOOP | NS_SETTLED;
-    NODE* child = keyed(0x1111, 0x2222, 3, 0);
+    NODE* child = keyed_node(0x1111, 0x2222, 3, 0);
     lookup_hi_node(child);
     EXPECT_EQ(child->PR_NO, 0u);
     EXPECT_EQ(child->DP_NO, PN_INF);
@@ -276,10 +267,10 @@ TEST_F(NodeTableTest, MatchesByDepthKeysAndRepetitionCount) {
     EXPECT_EQ(child->status, NS_LOOP | NS_SETTLED);
 
     // A matching (0, 0) entry is not copied, and a non-fresh child is then no error.
-    NODE* held = keyed(0x3333, 0x4444, 2);
+    NODE* held = keyed_node(0x3333, 0x4444, 2);
     held->PR_NO = held->DP_NO = 0;
     store_yo_node(held);
-    NODE* other = keyed(0x3333, 0x4444, 2);
+    NODE* other = keyed_node(0x3333, 0x4444, 2);
     other->PR_NO = 6, other->DP_NO = 7;
     lookup_yo_node(other);
     EXPECT_EQ(other->PR_NO, 6u);
@@ -331,13 +322,13 @@ TEST_F(NodeTableTest, DevilTablesSeparatePlies) {
     uint32_t* saved = ply_keys;
     ply_keys = plies;
 
-    NODE* a = keyed(0x1234, 0, 2);
-    NODE* b = keyed(0x1234, 0, 4);
+    NODE* a = keyed_node(0x1234, 0, 2);
+    NODE* b = keyed_node(0x1234, 0, 4);
     EXPECT_EQ(store_hi_node_devil(a), 0);
     EXPECT_EQ(store_hi_node_devil(b), 0);
     EXPECT_EQ(hi_hash[0x1234 ^ 0x30], node_index(a));
     EXPECT_EQ(hi_hash[0x1234 ^ 0x50], node_index(b));
-    EXPECT_EQ(store_hi_node_devil(keyed(0x1234, 0, 2, 3)), 1);  // rep_count not compared
+    EXPECT_EQ(store_hi_node_devil(keyed_node(0x1234, 0, 2, 3)), 1);  // rep_count not compared
     EXPECT_EQ(store_hi_node_devil(a), 1);
 
     struct Case {
@@ -355,13 +346,13 @@ TEST_F(NodeTableTest, DevilTablesSeparatePlies) {
         SCOPED_TRACE(c.name);
         a->PR_NO = c.pr, a->DP_NO = c.dp, a->rest_len = 4;
         a->status = static_cast<uint16_t>(c.status | NS_HI_HASHED);
-        NODE* child = keyed(0x1234, 0, 2);
+        NODE* child = keyed_node(0x1234, 0, 2);
         EXPECT_EQ(lookup_hi_node_devil(child), a);
         EXPECT_EQ(child->PR_NO, c.copied ? c.pr : 1u);
         EXPECT_EQ(child->status, c.copied ? c.status : 0);
     }
     // Nothing matches: no assertion, the child keeps its values.
-    NODE* lone = keyed(0x1234, 0, 3);
+    NODE* lone = keyed_node(0x1234, 0, 3);
     lone->PR_NO = 8;
     EXPECT_EQ(lookup_yo_node_devil(lone), nullptr);
     EXPECT_EQ(lone->PR_NO, 8u);
@@ -409,13 +400,13 @@ TEST_F(NodeTableTest, PathLoopScansDownToTheShallowestStoredEqual) {
         SCOPED_TRACE(c.name);
         reset_search_state();
         Line line;
-        NODE* n = keyed(0xfeed, 0x42, 6);
+        NODE* n = keyed_node(0xfeed, 0x42, 6);
         if (c.stored_depth >= 0) {
-            NODE* e = keyed(0xfeed, 0x42, static_cast<uint16_t>(c.stored_depth), 3);
+            NODE* e = keyed_node(0xfeed, 0x42, static_cast<uint16_t>(c.stored_depth), 3);
             if (c.in_hi) insert_hi_node(e);
             else insert_yo_node(e);
         }
-        insert_hi_node(keyed(0xfeed, 0x42, 6));  // an equal at the node's own depth counts for nothing
+        insert_hi_node(keyed_node(0xfeed, 0x42, 6));  // an equal at the node's own depth counts for nothing
         line.same_as(c.equal_ply, n);
         EXPECT_EQ(test_path_loop(n, 1), c.expected);
     }
@@ -441,7 +432,7 @@ TEST_F(NodeTableTest, DevilRepetitionCount) {
         devil_repeat_limit = c.limit;
         Line line;
         for (PHASE& p : line.phases) p.chk = c.line_checks ? CHK_YO_CHECKED : 0;
-        NODE* child = keyed(0xbeef, 1, 5);
+        NODE* child = keyed_node(0xbeef, 1, 5);
         PHASE child_php{};
         child_php.chk = c.child_checks ? 0x90 : 0;
         line.same_as(1, child);

@@ -10,6 +10,7 @@
 #include "options.h"
 #include "piece.h"
 #include "text.h"
+#include "text_checks.h"
 #include "zorp.h"
 
 namespace {
@@ -124,11 +125,7 @@ TEST(OptionLines, WrittenOptionsReadBackToTheSameValues) {
         auto before = snapshot();
         std::string written = written_lines();
         reset_options();
-        for (size_t start = 0; start < written.size();) {
-            size_t end = written.find('\n', start);
-            ASSERT_EQ(apply_line(written.substr(start, end - start)), 0) << written;
-            start = end + 1;
-        }
+        for (const std::string& line : lines_of(written)) ASSERT_EQ(apply_line(line), 0) << written;
         EXPECT_TRUE(snapshot() == before) << lines[0] << " wrote:\n" << written;
     }
 }
@@ -136,6 +133,39 @@ TEST(OptionLines, WrittenOptionsReadBackToTheSameValues) {
 TEST(OptionLines, NothingInForceWritesNothing) {
     reset_options();
     EXPECT_EQ(written_lines(), "");
+}
+
+// The line builder of the file, editor, summary and batch writers: items joined
+// with ',', a window only when set, and a line cut at its buffer.
+TEST(OptionLines, ItemsJoinedWithinTheBuffer) {
+    struct Case {
+        size_t size;
+        const char* text;
+    } cases[] = {{32, "/HHPPA,HMPC=3,HPC=2:5"}, {8, "/HHPPA,"}, {3, "/H"}};
+    for (const Case& c : cases) {
+        char buffer[32];
+        ItemLine line(buffer, c.size, "/H");
+        line.item("HPPA");
+        margin_item(line, "HMPC", 3, 0);
+        margin_item(line, "HPC", 2, 5);
+        EXPECT_STREQ(line.text(), c.text) << c.size;
+        EXPECT_EQ(line.items, 3);
+    }
+}
+
+// The file's /H line and the editor's option screen list the hints in their
+// own orders; the screen shows no YHPC.
+TEST(OptionLines, HintItemsInFileAndScreenOrder) {
+    reset_options();
+    hint_flags = HINT_DSQC | HINT_NSMT | HINT_HHPC | HINT_YHPC;
+    dsqc_margin = 2;
+    for (bool screen : {false, true}) {
+        char buffer[80];
+        ItemLine line(buffer, sizeof buffer, "/H");
+        add_hint_items(line, screen);
+        EXPECT_STREQ(line.text(), screen ? "/HNSMT,HHPC,DSQC=2" : "/HDSQC=2,NSMT,HHPC,YHPC");
+    }
+    reset_options();
 }
 
 TEST(EOption, SquareObjects) {

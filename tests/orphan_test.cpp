@@ -89,7 +89,7 @@ TEST_F(Borrowed, DefenderOrphanChecks) {
     EXPECT_EQ(entries(yo_orphan), Texts{"55:7"});
     EXPECT_EQ(p.chk, 0x60);
     EXPECT_EQ(flagged(p, SQ_YO_CHECK), (std::vector<int>{52, 53, 54, 56, 57}));
-    EXPECT_EQ(printed(p.hi_ou_pos), 58);
+    EXPECT_EQ(printed_sq(p.hi_ou_pos), 58);
 }
 
 // The check test stops a piece at the royal, so an Orphan later in the
@@ -143,8 +143,8 @@ TEST_F(Borrowed, OrphanAnalysisBookkeeping) {
     hi_piece_count = 99;
     analyze_position_orphan(&p);
     EXPECT_EQ(hi_piece_count, 2);
-    EXPECT_EQ(printed(p.hi_ou_pos), 59);
-    EXPECT_EQ(printed(p.yo_ou_pos), 51);
+    EXPECT_EQ(printed_sq(p.hi_ou_pos), 59);
+    EXPECT_EQ(printed_sq(p.yo_ou_pos), 51);
     for (int s = 0; s < BOARD_SIZE; ++s) EXPECT_EQ(p.eff_board[s], p.board[s] & BB_PC) << s;
 }
 
@@ -192,8 +192,8 @@ TEST_F(Borrowed, TenjikuBookkeeping) {
     lists.install(0, 0);
     PHASE p = on_board({{51, yo(PC_OU)}, {59, hi(PC_HI)}, {43, hi(PC_KE)}, {11, hi(PC_OU)}});
     analyze_position_tenjiku(&p);
-    EXPECT_EQ(printed(p.hi_ou_pos), 11);
-    EXPECT_EQ(printed(p.yo_ou_pos), 51);
+    EXPECT_EQ(printed_sq(p.hi_ou_pos), 11);
+    EXPECT_EQ(printed_sq(p.yo_ou_pos), 51);
     EXPECT_EQ(hi_piece_count, 2);
     EXPECT_EQ(flagged(p, SQ_YO_CHECK), (std::vector<int>{21, 31, 41}));
     for (int s = 0; s < BOARD_SIZE; ++s) EXPECT_EQ(p.eff_board[s], p.board[s] & BB_PC) << s;

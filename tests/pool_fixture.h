@@ -10,6 +10,7 @@
 
 #include "arrange.h"
 #include "capture.h"
+#include "nodetab.h"
 #include "replay.h"
 #include "sub2.h"
 #include "zorp.h"
@@ -69,10 +70,27 @@ struct SearchAreas {
     }
 };
 
+// n is on the hash chain of its bucket in table.
+inline bool in_chain(const uint32_t* table, const NODE* n) {
+    for (uint32_t i = table[node_bucket(n)]; i; i = node_at(i)->hash_next)
+        if (node_at(i) == n) return true;
+    return false;
+}
+
 // A fresh node without a position.
 inline NODE* bare_node() {
     NODE* n = alloc_node();
     free_phase(phase_at(n->phase));
     n->phase = 0;
+    return n;
+}
+
+// A fresh node without a position, with the keys, ply and repetition count given.
+inline NODE* keyed_node(uint64_t board_key, uint32_t hand_key, uint16_t depth, uint16_t rep = 0) {
+    NODE* n = bare_node();
+    n->board_key = board_key;
+    n->hand_key = hand_key;
+    n->depth = depth;
+    n->rep_count = rep;
     return n;
 }

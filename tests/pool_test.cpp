@@ -20,12 +20,6 @@ std::vector<uint32_t> child_indices(const NODE* parent) {
     return v;
 }
 
-bool in_chain(const uint32_t* table, const NODE* n) {
-    for (uint32_t i = table[node_bucket(n)]; i; i = node_at(i)->hash_next)
-        if (i == node_index(n)) return true;
-    return false;
-}
-
 TEST_F(PoolTest, FreshNodeAndReusedRecord) {
     NODE* n = alloc_node();
     EXPECT_NE(node_index(n), 0u);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "arrange.h"
+#include "board_names.h"
 #include "capture.h"
 #include "notation.h"
 #include "options.h"
@@ -89,5 +90,3 @@ inline MOVE make_move(uint8_t pc, int from, int to, uint16_t flag = 0) {
     return m;
 }
 
-// Square index of the printed square number fr.
-constexpr int sq(int fr) { return square_index(fr / 10, fr % 10); }

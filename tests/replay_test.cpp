@@ -3,16 +3,7 @@
 
 namespace {
 
-MOVE board_move(int pc, int from, int to, uint16_t flag = 0) {
-    MOVE mv = empty_move;
-    mv.pc = mv.eff_pc = static_cast<uint8_t>(pc);
-    mv.from = static_cast<uint8_t>(from ? sq(from) : NOP);
-    mv.to = static_cast<uint8_t>(sq(to));
-    mv.flag = flag;
-    return mv;
-}
-
-MOVE drop(int pc, int to) { return board_move(pc, 0, to); }
+MOVE drop(int pc, int to) { return square_move(pc, 0, to); }
 
 class Replay : public ScanModel {};
 
@@ -49,14 +40,14 @@ TEST_P(ReplayChain, SameAsTheChildMake) {
 
 const ChainCase chain_cases[] = {
     {"drop", Side::Hi, drop(PC_KI, 45)},
-    {"quiet rook", Side::Hi, board_move(PC_HI, 55, 56)},
-    {"rook takes", Side::Hi, board_move(PC_HI, 55, 53)},
-    {"rook takes and promotes", Side::Hi, board_move(PC_HI, 55, 53, MV_PROMOTE)},
-    {"pawn promotes", Side::Hi, board_move(PC_FU, 24, 23, MV_PROMOTE)},
-    {"knight", Side::Hi, board_move(PC_KE, 77, 65)},
+    {"quiet rook", Side::Hi, square_move(PC_HI, 55, 56)},
+    {"rook takes", Side::Hi, square_move(PC_HI, 55, 53)},
+    {"rook takes and promotes", Side::Hi, square_move(PC_HI, 55, 53, MV_PROMOTE)},
+    {"pawn promotes", Side::Hi, square_move(PC_FU, 24, 23, MV_PROMOTE)},
+    {"knight", Side::Hi, square_move(PC_KE, 77, 65)},
     {"defender drop", Side::Yo, drop(PC_GI, 45)},
-    {"defender gold takes", Side::Yo, board_move(PC_KI, 33, 24)},
-    {"defender king", Side::Yo, board_move(PC_OU, 51, 41)},
+    {"defender gold takes", Side::Yo, square_move(PC_KI, 33, 24)},
+    {"defender king", Side::Yo, square_move(PC_OU, 51, 41)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plain, ReplayChain, ::testing::ValuesIn(chain_cases), CaseName());
@@ -90,39 +81,39 @@ Pieces with_kings(Pieces p) {
 
 const RuleCase rule_cases[] = {
     {"rifle: the capturer stays", FC_RIFLE, with_kings({{55, hi(PC_HI)}, {53, yo(PC_KI)}}),
-     outcome(board_move(PC_HI, 55, 53), PC_KI, 55), with_kings({{55, hi(PC_HI)}}), {{PC_KI, 2}}, {}},
+     outcome(square_move(PC_HI, 55, 53), PC_KI, 55), with_kings({{55, hi(PC_HI)}}), {{PC_KI, 2}}, {}},
     {"rifle: promotes where it stands", FC_RIFLE, with_kings({{55, hi(PC_HI)}, {53, yo(PC_KI)}}),
-     outcome(board_move(PC_HI, 55, 53, MV_PROMOTE), PC_KI, 55), with_kings({{55, hi(PC_RY)}}), {{PC_KI, 2}}, {}},
-    {"rifle: quiet move", FC_RIFLE, with_kings({{55, hi(PC_HI)}}), board_move(PC_HI, 55, 54),
+     outcome(square_move(PC_HI, 55, 53, MV_PROMOTE), PC_KI, 55), with_kings({{55, hi(PC_RY)}}), {{PC_KI, 2}}, {}},
+    {"rifle: quiet move", FC_RIFLE, with_kings({{55, hi(PC_HI)}}), square_move(PC_HI, 55, 54),
      with_kings({{54, hi(PC_HI)}}), {{PC_KI, 1}}, {}},
     {"pwc: the captured piece takes the capturer's square", FC_PWC,
-     with_kings({{55, hi(PC_HI)}, {53, yo(PC_NG)}}), outcome(board_move(PC_HI, 55, 53), PC_NG, 55),
+     with_kings({{55, hi(PC_HI)}, {53, yo(PC_NG)}}), outcome(square_move(PC_HI, 55, 53), PC_NG, 55),
      with_kings({{55, yo(PC_NG)}, {53, hi(PC_HI)}}), {{PC_KI, 1}}, {}},
     {"pwc: without placement the piece goes to hand", FC_PWC, with_kings({{55, hi(PC_HI)}, {53, yo(PC_KI)}}),
-     outcome(board_move(PC_HI, 55, 53), PC_KI), with_kings({{53, hi(PC_HI)}}), {{PC_KI, 2}}, {}},
+     outcome(square_move(PC_HI, 55, 53), PC_KI), with_kings({{53, hi(PC_HI)}}), {{PC_KI, 2}}, {}},
     {"circe: reborn unpromoted in its camp", FC_CIRCE, with_kings({{55, hi(PC_HI)}, {54, yo(PC_RY)}}),
-     outcome(board_move(PC_HI, 55, 54), PC_RY, 82), with_kings({{54, hi(PC_HI)}, {82, yo(PC_HI)}}),
+     outcome(square_move(PC_HI, 55, 54), PC_RY, 82), with_kings({{54, hi(PC_HI)}, {82, yo(PC_HI)}}),
      {{PC_KI, 1}}, {}},
     {"circe: no room, to hand", FC_CIRCE, with_kings({{55, hi(PC_HI)}, {54, yo(PC_RY)}, {82, yo(PC_KI)}}),
-     outcome(board_move(PC_HI, 55, 54), PC_RY), with_kings({{54, hi(PC_HI)}, {82, yo(PC_KI)}}),
+     outcome(square_move(PC_HI, 55, 54), PC_RY), with_kings({{54, hi(PC_HI)}, {82, yo(PC_KI)}}),
      {{PC_KI, 1}, {PC_HI, 1}}, {}},
     {"anticirce: the capturer is reborn", FC_ANTICIRCE, with_kings({{33, hi(PC_KA)}, {22, yo(PC_KI)}}),
-     outcome(board_move(PC_KA, 33, 22, MV_PROMOTE), PC_KI, 88), with_kings({{88, hi(PC_UM)}}), {{PC_KI, 2}}, {}},
+     outcome(square_move(PC_KA, 33, 22, MV_PROMOTE), PC_KI, 88), with_kings({{88, hi(PC_UM)}}), {{PC_KI, 2}}, {}},
     {"anticirce: no rebirth", FC_ANTICIRCE, with_kings({{33, hi(PC_KA)}, {22, yo(PC_KI)}, {88, hi(PC_KY)}}),
-     outcome(board_move(PC_KA, 33, 22), PC_KI), with_kings({{22, hi(PC_KA)}, {88, hi(PC_KY)}}), {{PC_KI, 2}}, {}},
+     outcome(square_move(PC_KA, 33, 22), PC_KI), with_kings({{22, hi(PC_KA)}, {88, hi(PC_KY)}}), {{PC_KI, 2}}, {}},
     {"andernach: the capturer changes side", FC_ANDERNACH, with_kings({{44, hi(PC_GI)}, {43, yo(PC_FU)}}),
-     outcome(board_move(PC_GI, 44, 43), PC_FU, 0, MV_TURN), with_kings({{43, yo(PC_GI)}}),
+     outcome(square_move(PC_GI, 44, 43), PC_FU, 0, MV_TURN), with_kings({{43, yo(PC_GI)}}),
      {{PC_KI, 1}, {PC_FU, 1}}, {}},
     {"andernach: promoted and turned", FC_ANDERNACH, with_kings({{44, hi(PC_GI)}, {33, yo(PC_FU)}}),
-     outcome(board_move(PC_GI, 44, 33, MV_PROMOTE), PC_FU, 0, MV_TURN), with_kings({{33, yo(PC_NG)}}),
+     outcome(square_move(PC_GI, 44, 33, MV_PROMOTE), PC_FU, 0, MV_TURN), with_kings({{33, yo(PC_NG)}}),
      {{PC_KI, 1}, {PC_FU, 1}}, {}},
     {"messigny: exchange", FC_MESSIGNY, with_kings({{45, hi(PC_KI)}, {35, yo(PC_KI)}}),
-     board_move(PC_KI, 45, 35, MV_SWAP), with_kings({{35, hi(PC_KI)}, {45, yo(PC_KI)}}), {{PC_KI, 1}}, {}},
+     square_move(PC_KI, 45, 35, MV_SWAP), with_kings({{35, hi(PC_KI)}, {45, yo(PC_KI)}}), {{PC_KI, 1}}, {}},
     {"capture on the way", 0, with_kings({{55, hi(PC_HI)}, {53, yo(PC_FU)}}),
-     outcome(board_move(PC_HI, 55, 52), 0xff, 0, 0, 53, PC_FU), with_kings({{52, hi(PC_HI)}}),
+     outcome(square_move(PC_HI, 55, 52), 0xff, 0, 0, 53, PC_FU), with_kings({{52, hi(PC_HI)}}),
      {{PC_KI, 1}, {PC_FU, 1}}, {}},
     {"all-in: a defender piece moved by the attacker", FC_ALL_IN_SHOGI,
-     with_kings({{33, yo(PC_KI)}, {24, hi(PC_FU)}}), outcome(board_move(PC_KI, 33, 24, MV_OTHER_SIDE), PC_FU),
+     with_kings({{33, yo(PC_KI)}, {24, hi(PC_FU)}}), outcome(square_move(PC_KI, 33, 24, MV_OTHER_SIDE), PC_FU),
      with_kings({{24, yo(PC_KI)}}), {{PC_KI, 1}}, {{PC_FU, 1}}},
 };
 
@@ -156,7 +147,7 @@ TEST_F(Replay, NeutralDropAndImitator) {
     ASSERT_EQ(apply_hi_move_board(&parent, &d, &child), 0);
     EXPECT_EQ(child.board[sq(45)], BB_NEUTRAL | PC_KI);
     EXPECT_EQ(child.imitator_pos, sq(55));
-    MOVE m = board_move(PC_KE, 77, 65);
+    MOVE m = square_move(PC_KE, 77, 65);
     ASSERT_EQ(apply_hi_move_board(&parent, &m, &child), 0);
     EXPECT_EQ(child.imitator_pos, sq(43));
     imitator_pc = 0xff;
@@ -178,10 +169,10 @@ TEST_F(Replay, ChameleonSteps) {
     EXPECT_EQ(child.board[sq(45)], hi(PC_CX2));
     EXPECT_EQ(child.hi_hand[PC_F1], 0);
     EXPECT_EQ(child.hi_hand[PC_CX2], 0);
-    MOVE m = board_move(PC_CX1, 55, 54);
+    MOVE m = square_move(PC_CX1, 55, 54);
     ASSERT_EQ(apply_hi_move_board(&parent, &m, &child), 0);
     EXPECT_EQ(child.board[sq(54)], hi(PC_CX2));
-    MOVE take = outcome(board_move(PC_HI, 65, 63), PC_CX2);
+    MOVE take = outcome(square_move(PC_HI, 65, 63), PC_CX2);
     ASSERT_EQ(apply_hi_move_board(&parent, &take, &child), 0);
     EXPECT_EQ(child.hi_hand[PC_F1], 2);
     EXPECT_EQ(child.hi_hand[PC_CX2], 0);
@@ -194,7 +185,7 @@ TEST_F(Replay, ImitatorFollowsTheMoveVector) {
     PHASE parent = position(with_kings({{77, hi(PC_FU)}}));
     parent.imitator_pos = static_cast<uint8_t>(sq(55));
     PHASE child;
-    MOVE m = board_move(PC_FU, 77, 76);
+    MOVE m = square_move(PC_FU, 77, 76);
     ASSERT_EQ(apply_hi_move_board(&parent, &m, &child), 0);
     EXPECT_EQ(child.imitator_pos, sq(54));
 }
@@ -230,7 +221,7 @@ class ReplayRefusal : public Replay, public ::testing::WithParamInterface<BadMov
 
 TEST_P(ReplayRefusal, Refused) {
     PHASE parent = position(with_kings({{55, hi(PC_HI)}, {53, yo(PC_FU)}}), {}, {{PC_KI, 1}});
-    MOVE mv = board_move(PC_HI, 55, 54);
+    MOVE mv = square_move(PC_HI, 55, 54);
     PHASE child;
     ASSERT_EQ(apply_hi_move_board(&parent, &mv, &child), 0);
     GetParam().spoil(mv, parent);
@@ -242,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, ReplayRefusal, ::testing::ValuesIn(bad_moves), C
 TEST_F(Replay, LastPlyOfTheAreasIsAccepted) {
     PHASE parent = position(with_kings({{55, hi(PC_HI)}}));
     parent.depth = 37;  // move_limit 9: 39 entries, the child at ply 38
-    MOVE mv = board_move(PC_HI, 55, 54);
+    MOVE mv = square_move(PC_HI, 55, 54);
     PHASE child;
     EXPECT_EQ(apply_hi_move_board(&parent, &mv, &child), 0);
 }
@@ -263,7 +254,7 @@ struct RetractionCase {
 PRINTS_BY_NAME(RetractionCase)
 
 MOVE retraction(int pc, int from, int to, int cap = 0xff, int reloc = 0) {
-    MOVE mv = board_move(pc, from, to);
+    MOVE mv = square_move(pc, from, to);
     mv.cap = static_cast<uint8_t>(cap);
     if (reloc) mv.reloc = static_cast<uint8_t>(sq(reloc)), mv.flag |= MV_RELOC;
     return mv;

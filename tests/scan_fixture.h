@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "arrange.h"
+#include "board_names.h"
 #include "dispatch.h"
 #include "fairy.h"
 #include "hashkey.h"
@@ -27,10 +28,15 @@
 #include "trial.h"
 #include "try_kind.h"
 
-// A square written as on the board: 55 is file 5, rank 5.
-inline int sq(int n) { return square_index(n / 10, n % 10); }
-inline uint8_t hi(int pc) { return static_cast<uint8_t>(BB_HI | pc); }
-inline uint8_t yo(int pc) { return static_cast<uint8_t>(BB_YO | pc); }
+// A move of code pc from the printed square from (0: a drop) to to.
+inline MOVE square_move(int pc, int from, int to, uint16_t flag = 0) {
+    MOVE mv = empty_move;
+    mv.pc = mv.eff_pc = static_cast<uint8_t>(pc);
+    mv.from = static_cast<uint8_t>(from ? sq(from) : NOP);
+    mv.to = static_cast<uint8_t>(sq(to));
+    mv.flag = flag;
+    return mv;
+}
 
 struct Placed {
     int square;    // as written on the board

@@ -18,6 +18,17 @@ struct ScanCase {
 };
 PRINTS_BY_NAME(ScanCase)
 
+// A scan of the position of a case, under the case's conditions.
+class CaseScan : public ScanModel, public ::testing::WithParamInterface<ScanCase> {
+protected:
+    PHASE case_position() {
+        const ScanCase& c = GetParam();
+        scond_flags = c.scond;
+        rebind();
+        return position(c.pieces, c.yo_hand);
+    }
+};
+
 // The defender's king on 11 in check from a rook on 15; 12 lies on the check
 // line and 21, 22 are guarded by the gold on 32.
 const Pieces rook_file_check = {{11, yo(PC_OU)}, {15, hi(PC_HI)}, {32, hi(PC_KI)}};
@@ -46,13 +57,11 @@ const ScanCase mate_cases[] = {
     {"two royals under 複玉", with(rook_file_check, {{99, yo(PC_OU)}}), {}, SC_MULTI_KING, 0},
 };
 
-class MateScan : public ScanModel, public ::testing::WithParamInterface<ScanCase> {};
+class MateScan : public CaseScan {};
 
 TEST_P(MateScan, DefenderAndAttacker) {
     const ScanCase& c = GetParam();
-    scond_flags = c.scond;
-    rebind();
-    PHASE p = position(c.pieces, c.yo_hand);
+    PHASE p = case_position();
     ASSERT_TRUE(p.chk & CHK_YO_CHECKED);
     EXPECT_EQ(is_yo_mated(&p), c.expected);
     PHASE q = mirrored(p);
@@ -76,13 +85,11 @@ const ScanCase stalemate_cases[] = {
      {}, 0, 1},
 };
 
-class StalemateScan : public ScanModel, public ::testing::WithParamInterface<ScanCase> {};
+class StalemateScan : public CaseScan {};
 
 TEST_P(StalemateScan, DefenderAndAttacker) {
     const ScanCase& c = GetParam();
-    scond_flags = c.scond;
-    rebind();
-    PHASE p = position(c.pieces, c.yo_hand);
+    PHASE p = case_position();
     ASSERT_FALSE(p.chk & CHK_YO_CHECKED);
     EXPECT_EQ(is_yo_stalemated(&p), c.expected);
     PHASE q = mirrored(p);

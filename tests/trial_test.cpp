@@ -94,11 +94,7 @@ TEST_P(SinkOrder, Attempts) {
     script = c.steps;
     PHASE p = position({{59, hi(PC_OU)}, {51, yo(PC_OU)}});
     p.depth = 4;
-    MOVE mv = empty_move;
-    mv.pc = mv.eff_pc = static_cast<uint8_t>(c.pc);
-    mv.from = static_cast<uint8_t>(c.from ? sq(c.from) : NOP);
-    mv.to = static_cast<uint8_t>(sq(c.to));
-    mv.flag = c.flag_in;
+    MOVE mv = square_move(c.pc, c.from, c.to, c.flag_in);
     EXPECT_EQ(c.sink(&p, &mv), c.expected);
     EXPECT_EQ(attempts, c.expected_attempts);
     if (c.expected == 0) {
@@ -113,20 +109,14 @@ TEST_F(SinkOrder, NoPromotedTrialUnderNoPromotion) {
     fu.attr = (fu.attr & ~B_PA_PROMOTABLE) | B_PA_PROMOTE_LIMITED;
     script = {{true, false, 0}};
     PHASE p = position({{59, hi(PC_OU)}, {51, yo(PC_OU)}});
-    MOVE mv = empty_move;
-    mv.pc = mv.eff_pc = PC_FU;
-    mv.from = static_cast<uint8_t>(sq(24));
-    mv.to = static_cast<uint8_t>(sq(23));
+    MOVE mv = square_move(PC_FU, 24, 23);
     EXPECT_EQ(try_hi_move(&p, &mv), 0);
     EXPECT_EQ(attempts, std::vector<uint16_t>{0});
 }
 
 TEST_F(SinkOrder, ByOtherRefusesTheMoversOwnKingSquare) {
     PHASE p = position({{59, hi(PC_OU)}, {51, yo(PC_OU)}, {52, hi(PC_KI)}});
-    MOVE mv = empty_move;
-    mv.pc = mv.eff_pc = PC_KI;
-    mv.from = static_cast<uint8_t>(sq(52));
-    mv.to = static_cast<uint8_t>(sq(51));
+    MOVE mv = square_move(PC_KI, 52, 51);
     EXPECT_EQ(try_hi_move_by_yo(&p, &mv), 1);
     EXPECT_TRUE(attempts.empty());
 }
@@ -147,10 +137,7 @@ TEST_P(MultiKingRescue, GoldLeavesTheFile) {
     Pieces pieces = {{59, hi(PC_OU)}, {58, hi(PC_KI)}, {51, yo(PC_HI)}, {11, yo(PC_OU)}};
     pieces.insert(pieces.end(), GetParam().extra.begin(), GetParam().extra.end());
     PHASE p = position(pieces);
-    MOVE mv = empty_move;
-    mv.pc = mv.eff_pc = PC_KI;
-    mv.from = static_cast<uint8_t>(sq(58));
-    mv.to = static_cast<uint8_t>(sq(68));
+    MOVE mv = square_move(PC_KI, 58, 68);
     EXPECT_EQ(try_hi_move(&p, &mv), GetParam().expected);
 }
 
@@ -164,16 +151,10 @@ TEST_F(ScanModel, DropMateSinkRestoresTheRuleWord) {
     PHASE p = position({{59, hi(PC_OU)}, {51, yo(PC_OU)}, {53, yo(PC_FU)}, {55, hi(PC_HI)}});
     for (uint32_t w : words) {
         scond_flags = w;
-        MOVE mv = empty_move;
-        mv.pc = mv.eff_pc = PC_HI;
-        mv.from = static_cast<uint8_t>(sq(55));
-        mv.to = static_cast<uint8_t>(sq(53));
+        MOVE mv = square_move(PC_HI, 55, 53);
         EXPECT_EQ(try_hi_move_dropmate(&p, &mv), 0);
         EXPECT_EQ(scond_flags, w);
-        MOVE pawn = empty_move;
-        pawn.pc = pawn.eff_pc = PC_FU;
-        pawn.from = static_cast<uint8_t>(sq(53));
-        pawn.to = static_cast<uint8_t>(sq(54));
+        MOVE pawn = square_move(PC_FU, 53, 54);
         EXPECT_EQ(try_yo_move_dropmate(&p, &pawn), 0);
         EXPECT_EQ(scond_flags, w);
     }

@@ -20,12 +20,6 @@ protected:
     }
 };
 
-bool in_chain(const uint32_t* table, const NODE* n) {
-    for (uint32_t i = table[node_bucket(n)]; i; i = node_at(i)->hash_next)
-        if (node_at(i) == n) return true;
-    return false;
-}
-
 bool on_list(uint32_t head, const NODE* n) {
     for (uint32_t i = head; i; i = node_at(i)->next)
         if (node_at(i) == n) return true;

@@ -23,14 +23,6 @@ protected:
     }
 };
 
-NODE* keyed_node(uint64_t board_key, uint32_t hand_key, uint16_t depth) {
-    NODE* n = bare_node();
-    n->board_key = board_key;
-    n->hand_key = hand_key;
-    n->depth = depth;
-    return n;
-}
-
 TEST_F(Wfs, LevelTables) {
     // Keys 7/1 and 6/0 share a bucket.
     NODE* first = keyed_node(7, 1, 3);
@@ -92,17 +84,7 @@ TEST_F(Wfs, TranspositionAtTheSamePlyIsSearchedOnce) {
 
 // The position of ply 1 reached again at ply 5 is dropped.
 TEST_F(Wfs, PositionOfAnEarlierPlyIsDropped) {
-    game.put(BB_YO, PC_OU, 2, 1);
-    game.put(BB_HI, PC_KI, 4, 2);
-    prepare_search(STIP_HELPMATE, 5);
-    const MOVE g1 = board_move(PC_KI, 4, 2, 3, 2), k1 = king_move(2, 1, 1, 1);
-    const MOVE g2 = board_move(PC_KI, 3, 2, 3, 3), k2 = king_move(1, 1, 2, 1);
-    const MOVE g3 = board_move(PC_KI, 3, 3, 3, 2);
-    add({}, g1, YO_CHECK);
-    add({g1}, k1, QUIET);
-    add({g1, k1}, g2, YO_CHECK);
-    add({g1, k1, g2}, k2, QUIET);
-    add({g1, k1, g2, k2}, g3, YO_CHECK, true, false, true);
+    return_to_ply1();
     std::string out = run(solve_hi_help);
     EXPECT_TRUE(solutions(out).empty()) << out;
     expect_clean();
@@ -154,26 +136,14 @@ TEST_F(Wfs, SeriesMateChecksAreShortSearches) {
     for (const Case& c : cases) {
         restart();
         search_opts = SO_WFS;
-        game.put(BB_YO, PC_OU, 2, 1);
-        game.root.hi_hand[PC_KI] = 3;
-        prepare_search(STIP_SER, 3);
-        hint_flags = c.hints;
-        game.sides = "hhh";
-        const MOVE c1 = gold_drop(3, 2), c2 = gold_drop(2, 2), q1 = gold_drop(5, 5), q2 = gold_drop(6, 6);
-        add({}, c1, YO_CHECK, true);
-        add({}, c2, YO_CHECK);
-        add({}, q1, QUIET);
-        add({q1}, q2, QUIET);
-        add({q1, q2}, gold_drop(2, 2), YO_CHECK, true);
+        series_mate_in_three(c.hints);
         std::string out = run(solve_hi_series);
         SCOPED_TRACE(c.hints);
         EXPECT_EQ(solution_ends(out), c.ends) << out;
         if (c.hints == 0) {
             EXPECT_TRUE(has(out, "早詰\n")) << out;
         }
-        EXPECT_EQ(move_limit, 3);
-        EXPECT_EQ(full_move_limit, 0);
-        EXPECT_EQ(short_search_flag, 0);
+        expect_full_limit(3);
         expect_clean();
     }
 }
@@ -184,24 +154,7 @@ TEST_F(Wfs, SeriesHelpmateProbe) {
     for (bool short_mate : {true, false}) {
         restart();
         search_opts = SO_WFS;
-        game.put(BB_YO, PC_OU, 2, 1);
-        game.root.hi_hand[PC_KI] = 2;
-        prepare_search(STIP_SH, 3, true);
-        const MOVE d1 = king_move(2, 1, 1, 1), d2 = king_move(2, 1, 3, 1), d3 = king_move(2, 1, 2, 2);
-        game.sides = "yhh";
-        add({}, d1, QUIET);
-        add({}, d2, HI_CHECK);
-        add({}, d3, QUIET);
-        if (short_mate) add({d1}, gold_drop(2, 2), YO_CHECK, true);
-        add({d3}, gold_drop(3, 3), YO_CHECK);
-        game.sides = "yyh";
-        const MOVE d1b = king_move(1, 1, 1, 2), d2b = king_move(3, 1, 4, 1), d3b = king_move(2, 2, 2, 3);
-        add({d1}, d1b, QUIET);
-        add({d1, d1b}, gold_drop(1, 3), YO_CHECK, true);
-        add({d2}, d2b, QUIET);
-        add({d2, d2b}, gold_drop(4, 2), YO_CHECK, true);
-        add({d3}, d3b, QUIET);
-        add({d3, d3b}, gold_drop(2, 4), YO_CHECK, true);
+        series_helpmate_in_three(short_mate);
         std::string out = run(solve_yo_series);
         SCOPED_TRACE(short_mate);
         Lines expected = short_mate ? Lines{"22金打 まで 1+1手"} : Lines{"24金打 まで 2+1手", "13金打 まで 2+1手"};
