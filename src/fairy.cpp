@@ -10,6 +10,7 @@
 
 #include "movetab.h"
 #include "program.h"
+#include "text.h"
 
 char fairy_move_texts[10][MOVE_TEXT_SIZE];
 char promoted_move_texts[10][MOVE_TEXT_SIZE];
@@ -50,12 +51,10 @@ constexpr const char* chameleon_codes[5] = {"CX", "CX1", "CX2", "CX3", "CX4"};
 // Text helpers (code page 932)
 // ---------------------------------------------------------------------------
 
-bool is_lead_byte(uint8_t c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
-
 // Index of the first c at a character boundary at or after from, or -1.
-int find_char(const char* s, char c, int from = 0) {
+int char_index(const char* s, char c, int from = 0) {
     for (int i = 0; s[i]; ++i) {
-        if (is_lead_byte(static_cast<uint8_t>(s[i])) && s[i + 1]) {
+        if (is_dbcs_lead(static_cast<uint8_t>(s[i])) && s[i + 1]) {
             ++i;
             continue;
         }
@@ -68,27 +67,13 @@ int find_char(const char* s, char c, int from = 0) {
 int find_any(const char* s, const char* set, int from) {
     int i = from;
     for (; s[i]; ++i) {
-        if (is_lead_byte(static_cast<uint8_t>(s[i])) && s[i + 1]) {
+        if (is_dbcs_lead(static_cast<uint8_t>(s[i])) && s[i + 1]) {
             ++i;
             continue;
         }
         if (strchr(set, s[i])) return i;
     }
     return i;
-}
-
-void upcase_outside_quotes(char* s) {
-    bool quoted = false;
-    for (int i = 0; s[i]; ++i) {
-        if (is_lead_byte(static_cast<uint8_t>(s[i])) && s[i + 1]) {
-            ++i;
-            continue;
-        }
-        if (s[i] == '"')
-            quoted = !quoted;
-        else if (!quoted && s[i] >= 'a' && s[i] <= 'z')
-            s[i] = static_cast<char>(s[i] - 'a' + 'A');
-    }
 }
 
 void copy_part(char* dst, const char* src, int len) {
@@ -338,14 +323,14 @@ int check_code_part(PIECE_DEF* def, const MSG_FORMAT* fmt) {
     bool neutral = strchr(def->attr_text, 'N') != nullptr;
     const char* error = nullptr;
     if (len == 2) {
-        if (!is_ascii_letter(c[0]) || is_lead_byte(static_cast<uint8_t>(c[0])))
+        if (!is_ascii_letter(c[0]) || is_dbcs_lead(static_cast<uint8_t>(c[0])))
             error = "駒字不備";
         else if (neutral)
             error = "中立駒字不備";
     } else if (len == 3) {
         if (!is_ascii_letter(c[0]))
             error = "駒字不備";
-        else if (neutral && (c[0] != 'N' || is_lead_byte(static_cast<uint8_t>(c[1]))))
+        else if (neutral && (c[0] != 'N' || is_dbcs_lead(static_cast<uint8_t>(c[1]))))
             error = "中立駒字不備";
     } else if (len == 4 && neutral) {
         // The neutral form of a three-letter code.
@@ -391,9 +376,9 @@ int parse_piece_def(const char* text, const char* text_typed, PIECE_DEF* def, co
     typed[len] = 0;
 
     // Name and moves first: their contents may hold any marker character.
-    int i = find_char(work, '`');
+    int i = char_index(work, '`');
     if (i >= 0) {
-        int j = find_char(work, '`', i + 1);
+        int j = char_index(work, '`', i + 1);
         if (j < 0) {
             print_def_error(fmt, "駒名称不備");
             return -1;
@@ -403,9 +388,9 @@ int parse_piece_def(const char* text, const char* text_typed, PIECE_DEF* def, co
         def->name = def->name_text;
         blank_out(work, i, j + 1);
     }
-    i = find_char(work, '{');
+    i = char_index(work, '{');
     if (i >= 0) {
-        int j = find_char(work, '}', i + 1);
+        int j = char_index(work, '}', i + 1);
         if (j < 0) {
             print_def_error(fmt, "移動ベクトル不備");
             return -1;
@@ -432,7 +417,7 @@ int parse_piece_def(const char* text, const char* text_typed, PIECE_DEF* def, co
         snprintf(def->token, sizeof def->token, "%s", def->caller_token);
     }
 
-    i = find_char(work, '@');
+    i = char_index(work, '@');
     if (i >= 0) {
         int j = find_any(work, ",/:{#_\n\r", i + 1);
         int n = 0;
@@ -460,7 +445,7 @@ int parse_piece_def(const char* text, const char* text_typed, PIECE_DEF* def, co
     // error), then checked with check and blanked out of work. -1 when refused.
     auto take_part = [&](char mark, const char* ends, int max, char* part, const char* error,
                          int (*check)(PIECE_DEF*, const MSG_FORMAT*)) {
-        const int at = find_char(work, mark);
+        const int at = char_index(work, mark);
         if (at < 0) return 0;
         const int end = find_any(work, ends, at + 1);
         if (end - at - 1 > max) {
@@ -475,7 +460,7 @@ int parse_piece_def(const char* text, const char* text_typed, PIECE_DEF* def, co
     if (take_part('/', ",:{#_\n\r", 4, def->code, "駒字不備", check_code_part) < 0) return -1;
     if (take_part(':', ",{#_\n\r", 3, def->face, "駒面不備", check_face_part) < 0) return -1;
 
-    i = find_char(work, '#');
+    i = char_index(work, '#');
     if (i >= 0) {
         int j = find_any(work, ",_\n\r", i + 1);
         for (int k = i + 1; k < j; ++k)
@@ -629,7 +614,7 @@ const char* expand_shorthands(const char* in, char*& out) {
     if (!out) fatal_alloc_error("移動先ベクトル文字列領域");
     char* w = out;
     for (size_t i = 0; i < len;) {
-        if (is_lead_byte(static_cast<uint8_t>(in[i])) && in[i + 1]) {
+        if (is_dbcs_lead(static_cast<uint8_t>(in[i])) && in[i + 1]) {
             *w++ = in[i++];
             *w++ = in[i++];
             continue;
@@ -876,7 +861,7 @@ int parse_chameleon_member(int row, const char* source, const char* target, int 
 // "=<source>><target>" into its two names; false when malformed.
 bool split_transformation(const char* text, char* source, char* target, size_t size) {
     if (text[0] != '=') return false;
-    int gt = find_char(text, '>', 1);
+    int gt = char_index(text, '>', 1);
     if (gt <= 1 || !text[gt + 1] || static_cast<size_t>(gt) > size || strlen(text + gt + 1) >= size) return false;
     memcpy(source, text + 1, gt - 1);
     source[gt - 1] = 0;
@@ -938,7 +923,7 @@ int define_chameleons(const char* value, const char* value_typed) {
     int rep_row = PIECE(chameleon_pc).fp_id;
     for (int i = 0; i < count; ++i) {
         char* item = items[i];
-        int colon = find_char(item, ':'), brace = find_char(item, '{');
+        int colon = char_index(item, ':'), brace = char_index(item, '{');
         int mark = colon >= 0 && (brace < 0 || colon < brace) ? colon : brace;
         if (mark < 0) return rep.fail("カメレオン駒指定不備");
         if (mark != 3 || strncmp(item, "CX", 2) != 0 || item[2] < '1' || item[2] > '4')
@@ -950,7 +935,7 @@ int define_chameleons(const char* value, const char* value_typed) {
             if (face_end - colon - 1 < 2 || face_end - colon - 1 > 3) return rep.fail("駒面不備");
             copy_part(face, item + colon + 1, face_end - colon - 1);
         }
-        int close = brace >= 0 ? find_char(item, '}', brace + 1) : -1;
+        int close = brace >= 0 ? char_index(item, '}', brace + 1) : -1;
         char source[DEF_TEXT_MAX + 1], target[DEF_TEXT_MAX + 1], inner[DEF_TEXT_MAX + 1];
         if (close < 0) return rep.fail("カメレオン駒変身情報不備");
         memcpy(inner, item + brace + 1, close - brace - 1);
@@ -1093,8 +1078,8 @@ bool is_ascii_code(const char* t) {
 }
 bool is_dbcs_face(const char* t) {
     size_t n = strlen(t);
-    return (n == 2 && is_lead_byte(static_cast<uint8_t>(t[0]))) ||
-           (n == 3 && t[0] == 'N' && is_lead_byte(static_cast<uint8_t>(t[1])));
+    return (n == 2 && is_dbcs_lead(static_cast<uint8_t>(t[0]))) ||
+           (n == 3 && t[0] == 'N' && is_dbcs_lead(static_cast<uint8_t>(t[1])));
 }
 
 int apply_piece_def(int row, int start, PIECE_DEF* def, const MSG_FORMAT* fmt, bool promoted_def) {
