@@ -28,7 +28,6 @@
 #include "setup.h"
 #include "trial.h"
 #include "try_kind.h"
-#include "unbuilt.h"
 
 DispatchTable dispatch;
 
@@ -578,86 +577,3 @@ void init_dispatch() {
     bind_piece_fields();
 }
 
-namespace {
-
-// Slots and fields that only some rules reach.
-bool retro_rules() { return stip_flags & STIP_RETRO; }
-bool mobility_rules() { return hint_flags & (HINT_HMPC | HINT_HMPC2 | HINT_YMPC2); }
-bool quiet_move_rules() { return fcond_flags & FC_K_TAKE_MAKE; }
-
-}  // namespace
-
-const char* find_unbuilt_member() {
-    const DispatchTable& d = dispatch;
-    const char* name = nullptr;
-    auto check = [&name](AnyFn f) {
-        if (name == nullptr) name = unbuilt_member_name(f);
-    };
-    check(any_fn(d.op_filter_mirror_move));
-    check(any_fn(d.op_test_mirror));
-    check(any_fn(d.op_format_rebirth));
-    check(any_fn(d.op_hash_yo_capture));
-    check(any_fn(d.op_hash_hi_capture));
-    check(any_fn(d.op_try_yo_move));
-    check(any_fn(d.op_try_hi_move));
-    check(any_fn(d.op_try_yo_mate_drops));
-    check(any_fn(d.op_try_hi_mate_drops));
-    check(any_fn(d.op_is_yo_stalemated));
-    check(any_fn(d.op_is_yo_mated));
-    check(any_fn(d.op_is_hi_stalemated));
-    check(any_fn(d.op_is_hi_mated));
-    if (retro_rules()) {
-        check(any_fn(d.op_gen_yo_retractions));
-        check(any_fn(d.op_gen_hi_retractions));
-    }
-    check(any_fn(d.op_add_yo_checking_move));
-    check(any_fn(d.op_add_yo_checking_drop));
-    check(any_fn(d.op_add_yo_move));
-    check(any_fn(d.op_add_yo_drop));
-    check(any_fn(d.op_gen_yo_drops));
-    check(any_fn(d.op_gen_yo_final_drops));
-    check(any_fn(d.op_gen_yo_moves));
-    check(any_fn(d.op_add_hi_move));
-    check(any_fn(d.op_add_hi_drop));
-    check(any_fn(d.op_gen_hi_drops));
-    check(any_fn(d.op_gen_hi_final_drops));
-    check(any_fn(d.op_gen_hi_moves));
-    if (mobility_rules()) check(any_fn(d.op_count_hi_mobile));
-    check(any_fn(d.op_set_power_map));
-    check(any_fn(d.op_test_checks));
-    check(any_fn(d.op_analyze_position));
-    check(any_fn(d.op_is_mover_kept));
-    check(any_fn(d.op_test_yo_move));
-    check(any_fn(d.op_apply_yo_trial));
-    check(any_fn(d.op_apply_yo_move));
-    check(any_fn(d.op_make_yo_trial));
-    check(any_fn(d.op_make_yo_move));
-    check(any_fn(d.op_test_hi_move));
-    check(any_fn(d.op_apply_hi_trial));
-    check(any_fn(d.op_apply_hi_move));
-    check(any_fn(d.op_make_hi_trial));
-    check(any_fn(d.op_make_hi_move));
-    for (const uint8_t* c = table_pcs; *c != 0xff && name == nullptr; ++c) {
-        if (!has_bound_fields(*c)) continue;
-        const PIECE_INFO& p = PIECE(*c);
-        for (PieceSquareOp f : {p.analyze_hi_leaper, p.analyze_hi_rider, p.analyze_yo_leaper, p.analyze_yo_rider,
-                                p.test_hi_check_leaper, p.test_hi_check_rider, p.test_yo_check_leaper,
-                                p.test_yo_check_rider, p.try_hi_moves_leaper, p.try_hi_moves_rider,
-                                p.try_yo_moves_leaper, p.try_yo_moves_rider})
-            check(any_fn(f));
-        for (PieceNodeOp f : {p.gen_hi_moves_leaper, p.gen_hi_moves_rider, p.gen_yo_moves_leaper, p.gen_yo_moves_rider})
-            check(any_fn(f));
-        if (mobility_rules())
-            for (PieceSquareOp f : {p.has_hi_move_leaper, p.has_hi_move_rider, p.has_yo_move_leaper, p.has_yo_move_rider})
-                check(any_fn(f));
-        if (quiet_move_rules())
-            for (PieceMoveOp f : {p.has_hi_quiet_move_leaper, p.has_hi_quiet_move_rider, p.has_yo_quiet_move_leaper,
-                                  p.has_yo_quiet_move_rider})
-                check(any_fn(f));
-        if (retro_rules())
-            for (PieceNodeOp f : {p.gen_hi_retractions_leaper, p.gen_hi_retractions_rider, p.gen_yo_retractions_leaper,
-                                  p.gen_yo_retractions_rider})
-                check(any_fn(f));
-    }
-    return name;
-}

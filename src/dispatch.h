@@ -71,6 +71,3 @@ void init_dispatch();
 // 1 when a bound user fairy code is an Orphan, Friend or chameleon, or moves in
 // a special way (lion, Mao, hoppers, birds, roses, long steps or rides), else 0.
 int has_special_fairy();
-// The first unbuilt member that a slot or a bound piece's field holds where the
-// problem's rules can reach it, or null.
-const char* find_unbuilt_member();

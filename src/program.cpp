@@ -22,11 +22,6 @@ void fatal_alloc_error(const char* area) {
     on_interrupt(0);
 }
 
-void report_unbuilt(const char* what) {
-    std::fprintf(stderr, "%s: この機能はまだ作られていません（%s）\n", PROGRAM_NAME, what);
-    exit_program(1);
-}
-
 void assertion_failed(const char* file, int line, const char* expr) {
     const char* base = std::strrchr(file, '/');
     base = base ? base + 1 : file;

@@ -17,8 +17,6 @@ extern int64_t start_time;
 [[noreturn]] void fatal_alloc_error(const char* area);
 // The interrupt handler's end of the run (signal number, 0 for an allocation failure).
 [[noreturn]] void on_interrupt(int sig);
-// A feature that is not built yet: says so and exits with code 1.
-[[noreturn]] void report_unbuilt(const char* what);
 
 // Closing of the run with exit code code: "以上" ends the output file unless the
 // output is brief or the run failed (1); a brief output file left empty is removed.

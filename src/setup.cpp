@@ -20,7 +20,6 @@
 #include "dfpns_sub.h"
 #include "sub2.h"
 #include "mobility.h"
-#include "unbuilt.h"
 
 int16_t hi_royal_count = 0, yo_royal_count = 0;
 int16_t hi_royal_total = 0, yo_royal_total = 0;
@@ -683,11 +682,6 @@ int setup_problem() {
     print_header(stdout, resume_requested);
     init_dispatch();
     trim_ympc2();
-    if (const char* missing = find_unbuilt_member()) {
-        char text[160];
-        std::snprintf(text, sizeof text, "この条件・駒の組合せにはまだ対応していません（%s）", missing);
-        return refuse(text);
-    }
     dispatch.op_test_mirror(root);
     child_analysis_flag = 0xff;
     const int illegal = dispatch.op_analyze_position(root);

@@ -31,7 +31,6 @@
 #include "drivers.h"
 #include "mobility.h"
 #include "orphan.h"
-#include "unbuilt.h"
 
 namespace {
 
@@ -418,18 +417,3 @@ TEST_F(Dispatch, SpecialFairyKinds) {
     }
 }
 
-TEST(UnbuiltMembers, KnownByAddress) {
-    // Built members have left the list.
-    EXPECT_EQ(unbuilt_member_name(any_fn(&gen_hi_retractions)), nullptr);
-    EXPECT_EQ(unbuilt_member_name(any_fn(&gen_yo_retractions_leap)), nullptr);
-    EXPECT_EQ(unbuilt_member_name(any_fn(&gen_yo_moves_allin)), nullptr);
-    EXPECT_EQ(unbuilt_member_name(any_fn(&analyze_position)), nullptr);
-    EXPECT_EQ(unbuilt_member_name(nullptr), nullptr);
-}
-
-TEST(UnbuiltMembers, CallEndsTheRunNamingTheMember) {
-    // The list is empty now; an unbuilt member's body is this call.
-    ChildResult r = run_in_child_stderr([] { report_unbuilt("gen_hi_retractions_leap"); });
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, "zorp: この機能はまだ作られていません（gen_hi_retractions_leap）\n");
-}

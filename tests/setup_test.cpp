@@ -154,18 +154,18 @@ TEST_F(SetupValidation, DropMateKindsAreAtMostTwo) {
     EXPECT_EQ(err, refusal("打歩詰対象駒３種以上"));
 }
 
-// Members that are not built yet refuse the problem where its rules reach them.
-TEST_F(SetupValidation, UnbuiltMembersRefuseTheProblem) {
+// Rule families whose dispatch reaches the retraction, mobility and 天竺 members
+// are accepted by the set-up.
+TEST_F(SetupValidation, RuleFamiliesAreAccepted) {
     struct Case {
         const char* name;
         std::function<void()> rules;
-        const char* missing;  // nullptr: accepted
     } cases[] = {
-        {"plain best play", [] {}, nullptr},
-        {"天竺", [] { scond_flags = SC_TENJIKU; }, nullptr},
-        {"retro", [] { stip_flags = STIP_HR | STIP_HELPMATE, retro_moves = 2, move_limit = 3; }, nullptr},
-        {"mobility hint", [] { stip_flags = STIP_HELPSELFSTALE, move_limit = 2, hint_flags = HINT_HMPC; }, nullptr},
-        {"mobility hint trimmed away", [] { hint_flags = HINT_HMPC; }, nullptr},
+        {"plain best play", [] {}},
+        {"天竺", [] { scond_flags = SC_TENJIKU; }},
+        {"retro", [] { stip_flags = STIP_HR | STIP_HELPMATE, retro_moves = 2, move_limit = 3; }},
+        {"mobility hint", [] { stip_flags = STIP_HELPSELFSTALE, move_limit = 2, hint_flags = HINT_HMPC; }},
+        {"mobility hint trimmed away", [] { hint_flags = HINT_HMPC; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,9 +174,8 @@ TEST_F(SetupValidation, UnbuiltMembersRefuseTheProblem) {
         c.rules();
         std::string err;
         const int result = run(&err);
-        EXPECT_EQ(result, c.missing ? -1 : 0);
-        EXPECT_EQ(err, c.missing ? refusal(std::string("この条件・駒の組合せにはまだ対応していません（") + c.missing + "）")
-                                 : "");
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(err, "");
     }
 }
 
