@@ -2,6 +2,7 @@
 // defender shares with the attacker as side templates.
 #include "check.h"
 
+#include "attack_walk.h"
 #include "dispatch.h"
 #include "fairy.h"
 #include "movetab.h"
@@ -195,13 +196,98 @@ bool imitator_decides_check(const PHASE* php, int k) {
     return false;
 }
 
+// ---- children the child test would refuse, told without the analysis ----
+//
+// Under plain rules the child test refuses an attacker move that leaves the
+// defender's royal unchecked, and a defender move that leaves it in check.
+// When the royal was not in check before an attacker move, only the moved
+// piece and a line through the vacated square can check it, so those two are
+// looked at on the child's board. A defender's quiet move or drop that is not
+// the royal's, onto a square off every check line, leaves each check standing.
+
+inline bool plain_hi_roles(int pc) {
+    const PIECE_INFO* pi = piece_info[pc];
+    return pi && (pi->analyze_hi_leaper == &analyze_leap<Side::Hi> || pi->analyze_hi_leaper == &analyze_none) &&
+           (pi->analyze_hi_rider == &analyze_ride<Side::Hi> || pi->analyze_hi_rider == &analyze_none);
+}
+
+// Rules under which every check of a child comes from the plain walks.
+inline bool plain_checks() {
+    return fcond_flags == 0 && fairy_kinds_used == 0 &&
+           !(scond_flags & (SC_MULTI_KING | SC_MULTI_ROYAL | SC_TRANSFORMATION | SC_MIMIC_FAMILY)) &&
+           (orphan_pc & friend_pc & chameleon_pc & imitator_pc & equihopper_pc) == 0xff &&
+           dispatch.op_analyze_position == &analyze_position;
+}
+
+// Does the attacker piece on s (plain roles) attack k on the board?
+bool plain_piece_attacks(const uint8_t* board, int s, int k) {
+    int pc = board[s] & BB_PC;
+    for (const uint8_t* t = side_leap_tbl[0][pc][s]; *t != END; ++t)
+        if (*t == k && *t != s) return true;
+    for (uint8_t** r = side_ride_tbl[0][pc][s]; *r; ++r)
+        for (const uint8_t* t = *r; *t != END; ++t) {
+            if (open_square(board[*t])) continue;
+            if (*t == k) return true;
+            break;
+        }
+    return false;
+}
+
+// True when the child certainly leaves the defender's royal k unchecked.
+bool quiet_hi_child(const PHASE* parent, const PHASE* child) {
+    const int k = parent->yo_ou_pos;
+    const MOVE& mv = child->move;
+    if (k == NOP || mv.reloc != NOP || mv.via != NOP || child->board[k] != parent->board[k]) return false;
+    const uint8_t* board = child->board;
+    if (!plain_hi_roles(board[mv.to] & BB_PC) || plain_piece_attacks(board, mv.to, k)) return false;
+    if (mv.from == NOP || !lines_to<Side::Hi>(k)[mv.from]) return true;
+    // The first piece beyond k on the line through the vacated square.
+    int dx = mv.from / 9 - k / 9, dy = mv.from % 9 - k % 9;
+    if (dx != 0 && dy != 0 && dx != dy && dx != -dy) return false;
+    dx = (dx > 0) - (dx < 0), dy = (dy > 0) - (dy < 0);
+    for (int x = k / 9 + dx, y = k % 9 + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy) {
+        int q = x * 9 + y;
+        if (open_square(board[q])) continue;
+        if (!(board[q] & BB_HI)) return true;
+        return plain_hi_roles(board[q] & BB_PC) && !side_reach_tbl[0][board[q] & BB_PC][q][k];
+    }
+    return true;
+}
+
+// True when the defender's child certainly leaves its royal in check.
+bool checked_yo_child(const PHASE* parent, const PHASE* child) {
+    const MOVE& mv = child->move;
+    if (mv.cap != NO_PIECE || mv.reloc != NOP || mv.via != NOP || (parent->sq_flags[mv.to] & SQ_HI_CHECK))
+        return false;
+    const PIECE_INFO* pi = piece_info[child->board[mv.to] & BB_PC];
+    return pi && !(pi->attr & B_PA_ROYAL);
+}
+
+// The child test's refusal of the child, when it is certain without the analysis.
+template <Side Mover, Side Tester>
+inline bool refused_unanalysed(const PHASE* parent, const PHASE* child) {
+    if constexpr (Mover != Tester) {
+        return false;
+    } else if constexpr (Mover == Side::Hi) {
+        return non_check_flag == 0 && !(parent->chk & CHK_YO_CHECKED) && plain_checks() &&
+               quiet_hi_child(parent, child);
+    } else {
+        return (parent->chk & CHK_YO_CHECKED) && plain_checks() && checked_yo_child(parent, child);
+    }
+}
+
 }  // namespace
 
 template <Side Mover, Side Tester>
 void build_child(NODE* ndp, PHASE* php, MOVE* mv) {
     NODE* child = alloc_node();
     PHASE* cp = phase_at(child->phase);
-    if (make_slot<Mover>()(php, mv, cp) != 0 || test_child<Tester>(php, cp) != 0) {
+    bool refused = make_slot<Mover>()(php, mv, cp) != 0;
+    if (!refused && refused_unanalysed<Mover, Tester>(php, cp)) {
+        ++analysis_count;  // the statistics count it as analysed
+        refused = true;
+    }
+    if (refused || test_child<Tester>(php, cp) != 0) {
         free_phase(cp);
         child->phase = 0;
         free_node(child);
@@ -429,6 +515,7 @@ void select_hi_move_adder(PHASE* php) {
         dispatch.op_add_hi_move = add_hi_move_prefilter;
 }
 
+#undef ZORP_BOTH_SIDES
 #define ZORP_BOTH_SIDES(fn)                                \
     template void fn<Side::Hi>(NODE*, PHASE*, MOVE*); \
     template void fn<Side::Yo>(NODE*, PHASE*, MOVE*);
