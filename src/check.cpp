@@ -216,7 +216,7 @@ inline bool plain_checks() {
     return fcond_flags == 0 && fairy_kinds_used == 0 &&
            !(scond_flags & (SC_MULTI_KING | SC_MULTI_ROYAL | SC_TRANSFORMATION | SC_MIMIC_FAMILY)) &&
            (orphan_pc & friend_pc & chameleon_pc & imitator_pc & equihopper_pc) == 0xff &&
-           dispatch.op_analyze_position == &analyze_position;
+           dispatch.op_analyze_position == &analyze_position && dispatch.op_test_checks == &test_checks;
 }
 
 // Does the attacker piece on s (plain roles) attack k on the board?
@@ -263,6 +263,17 @@ bool checked_yo_child(const PHASE* parent, const PHASE* child) {
     return pi && !(pi->attr & B_PA_ROYAL);
 }
 
+}  // namespace
+
+// The kind bits tell a position of the analysis, whose check lines are
+// marked, from one of the check test, whose lines are not.
+bool yo_child_stays_checked(const PHASE* parent, const PHASE* child) {
+    return (parent->chk & CHK_YO_CHECKED) && (parent->chk & (CHK_LEAP | CHK_LINE)) && plain_checks() &&
+           checked_yo_child(parent, child);
+}
+
+namespace {
+
 // The child test's refusal of the child, when it is certain without the analysis.
 template <Side Mover, Side Tester>
 inline bool refused_unanalysed(const PHASE* parent, const PHASE* child) {
@@ -272,7 +283,7 @@ inline bool refused_unanalysed(const PHASE* parent, const PHASE* child) {
         return non_check_flag == 0 && !(parent->chk & CHK_YO_CHECKED) && plain_checks() &&
                quiet_hi_child(parent, child);
     } else {
-        return (parent->chk & CHK_YO_CHECKED) && plain_checks() && checked_yo_child(parent, child);
+        return yo_child_stays_checked(parent, child);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "trial.h"
 
 #include "arrange.h"
+#include "check.h"
 #include "dispatch.h"
 #include "hashkey.h"
 #include "nodetab.h"
@@ -23,7 +24,16 @@ inline MakeOp trial_chain() {
 // One attempt: make into the scratch position and set its check bits.
 template <Side S>
 inline bool attempt(PHASE* php, MOVE* mv, PHASE* scratch) {
-    return trial_chain<S>()(php, mv, scratch) == 0 && dispatch.op_test_checks(scratch) == 0;
+    if (trial_chain<S>()(php, mv, scratch) != 0) return false;
+    if constexpr (S == Side::Yo) {
+        if (yo_child_stays_checked(php, scratch)) {
+            // Refused by the judgement that follows; counted as tested.
+            ++check_test_count;
+            scratch->chk = CHK_YO_CHECKED;
+            return true;
+        }
+    }
+    return dispatch.op_test_checks(scratch) == 0;
 }
 
 inline int16_t royal_total(Side s) { return s == Side::Hi ? hi_royal_total : yo_royal_total; }
