@@ -239,7 +239,11 @@ bool quiet_hi_child(const PHASE* parent, const PHASE* child) {
     const MOVE& mv = child->move;
     if (k == NOP || mv.reloc != NOP || mv.via != NOP || child->board[k] != parent->board[k]) return false;
     const uint8_t* board = child->board;
-    if (!plain_hi_roles(board[mv.to] & BB_PC) || plain_piece_attacks(board, mv.to, k)) return false;
+    const int pc = board[mv.to] & BB_PC;
+    if (!plain_hi_roles(pc)) return false;
+    // The reach board holds every square the walks can hit.
+    uint8_t** reach_of = side_reach_tbl[0][pc];
+    if ((reach_of == nullptr || reach_of[mv.to][k]) && plain_piece_attacks(board, mv.to, k)) return false;
     if (mv.from == NOP || !lines_to<Side::Hi>(k)[mv.from]) return true;
     // The first piece beyond k on the line through the vacated square.
     int dx = mv.from / 9 - k / 9, dy = mv.from % 9 - k % 9;
