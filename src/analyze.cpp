@@ -417,6 +417,22 @@ int test_checks(PHASE* php) {
     return 0;
 }
 
+int test_yo_checked(PHASE* php) {
+    ++check_test_count;
+    PieceSquares ps;
+    collect_pieces(php, ps);
+    for (int i = 0; i < ps.count; ++i) {
+        int s = ps.sq[i];
+        uint8_t b = php->board[s];
+        if (!(b & BB_HI)) continue;
+        int k = b & BB_PC;
+        if (idle_piece<Side::Hi, true>(ps.rt, s, k)) continue;
+        check_roles<Side::Hi>(php, s, k);
+        if (php->chk & CHK_YO_CHECKED) break;
+    }
+    return 0;
+}
+
 int test_checks_nomimic(PHASE* php) {
     ++check_test_count;
     check_walk<false, true>(php, [php](int, uint8_t b) { return mimic_barred(php, b); });

@@ -269,6 +269,8 @@ bool checked_yo_child(const PHASE* parent, const PHASE* child) {
 
 }  // namespace
 
+bool plain_check_rules() { return plain_checks(); }
+
 // The kind bits tell a position of the analysis, whose check lines are
 // marked, from one of the check test, whose lines are not.
 bool yo_child_stays_checked(const PHASE* parent, const PHASE* child) {

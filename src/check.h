@@ -55,6 +55,9 @@ template <Side S> int test_child(PHASE* parent, PHASE* child);
 // checked parent certainly leaves the defender's royal in check.
 bool yo_child_stays_checked(const PHASE* parent, const PHASE* child);
 
+// True under rules where every check comes from the plain leap and ride walks.
+bool plain_check_rules();
+
 inline constexpr auto& add_hi_move = add_move<Side::Hi>;
 inline constexpr auto& add_hi_move_circe = add_move_circe<Side::Hi>;
 inline constexpr auto& add_hi_move_prefilter = add_move_prefilter<Side::Hi>;
