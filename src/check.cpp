@@ -76,9 +76,16 @@ inline bool may_promote(const MOVE* mv) {
            (SideTraits<S>::in_zone(mv->from) || SideTraits<S>::in_zone(mv->to));
 }
 
+// An attacker move the child test would refuse as not checking, told on the
+// parent's board before anything is made; counted as made and analysed.
+bool refused_unmade(PHASE* php, MOVE* mv);
+bool unmade_test_applies(const PHASE* php);
+
 template <Side S>
 inline void make_child(NODE* ndp, PHASE* php, MOVE* mv, uint16_t flag) {
     mv->flag = flag;
+    if constexpr (S == Side::Hi)
+        if (refused_unmade(php, mv)) return;
     build_child<S, S>(ndp, php, mv);
 }
 
@@ -258,6 +265,40 @@ bool quiet_hi_child(const PHASE* parent, const PHASE* child) {
     return true;
 }
 
+// The same certainty as quiet_hi_child, read before the move is made: the
+// mover will stand on mv.to and mv.from will be empty. Only under the plain
+// make slots, where a move is refused only by its placement.
+bool quiet_hi_move(const PHASE* php, const MOVE& mv) {
+    const int k = php->yo_ou_pos;
+    if (k == NOP || mv.via != NOP || mv.to == k || mv.to == mv.from) return false;
+    const uint8_t* board = php->board;
+    const int pc = mv.from == NOP ? mv.pc : (board[mv.from] & BB_PC) | ((mv.flag & MV_PROMOTE) ? BB_PROMOTED : 0);
+    if (pc >= PC_COUNT || !plain_hi_roles(pc)) return false;
+    auto open_after = [&](int q) { return q == mv.from || (q != mv.to && open_square(board[q])); };
+    uint8_t** reach_of = side_reach_tbl[0][pc];
+    if (reach_of == nullptr || reach_of[mv.to][k]) {
+        for (const uint8_t* t = side_leap_tbl[0][pc][mv.to]; *t != END; ++t)
+            if (*t == k) return false;
+        for (uint8_t** r = side_ride_tbl[0][pc][mv.to]; *r; ++r)
+            for (const uint8_t* t = *r; *t != END; ++t) {
+                if (open_after(*t)) continue;
+                if (*t == k) return false;
+                break;
+            }
+    }
+    if (mv.from == NOP || !lines_to<Side::Hi>(k)[mv.from]) return true;
+    int dx = mv.from / 9 - k / 9, dy = mv.from % 9 - k % 9;
+    if (dx != 0 && dy != 0 && dx != dy && dx != -dy) return false;
+    dx = (dx > 0) - (dx < 0), dy = (dy > 0) - (dy < 0);
+    for (int x = k / 9 + dx, y = k % 9 + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy) {
+        int q = x * 9 + y;
+        if (open_after(q)) continue;
+        if (q == mv.to || !(board[q] & BB_HI)) return true;
+        return plain_hi_roles(board[q] & BB_PC) && !side_reach_tbl[0][board[q] & BB_PC][q][k];
+    }
+    return true;
+}
+
 // True when the defender's child certainly leaves its royal in check.
 bool checked_yo_child(const PHASE* parent, const PHASE* child) {
     const MOVE& mv = child->move;
@@ -270,6 +311,25 @@ bool checked_yo_child(const PHASE* parent, const PHASE* child) {
 }  // namespace
 
 bool plain_check_rules() { return plain_checks(); }
+
+namespace {
+// Rules under which refused_unmade judges every attacker move made through make_child.
+bool unmade_test_applies(const PHASE* php) {
+    return non_check_flag == 0 && !(php->chk & CHK_YO_CHECKED) && phase_flags_init == 0 &&
+           !(scond_flags & SC_NO_CAPTURE_FAMILY) && dispatch.op_make_hi_move == &make_hi_move &&
+           dispatch.op_apply_hi_move == &apply_hi_move && plain_checks();
+}
+
+bool refused_unmade(PHASE* php, MOVE* mv) {
+    if (!unmade_test_applies(php) || !quiet_hi_move(php, *mv)) return false;
+    ++made_move_count;
+    bool placed = (PIECE(mv->pc).attr & PLACEMENT_ATTRS) != 0;
+    if (placed && (mv->from == NOP || dispatch.op_is_mover_kept(php, mv) == 1) && test_move_placement<Side::Hi>(php, mv))
+        return true;
+    ++analysis_count;
+    return true;
+}
+}  // namespace
 
 // The kind bits tell a position of the analysis, whose check lines are
 // marked, from one of the check test, whose lines are not.
@@ -286,8 +346,9 @@ inline bool refused_unanalysed(const PHASE* parent, const PHASE* child) {
     if constexpr (Mover != Tester) {
         return false;
     } else if constexpr (Mover == Side::Hi) {
+        // Where the move was judged before it was made, it needs no second look.
         return non_check_flag == 0 && !(parent->chk & CHK_YO_CHECKED) && plain_checks() &&
-               quiet_hi_child(parent, child);
+               !unmade_test_applies(parent) && quiet_hi_child(parent, child);
     } else {
         return yo_child_stays_checked(parent, child);
     }

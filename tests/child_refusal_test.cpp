@@ -1,6 +1,7 @@
-// Children refused before their analysis under plain rules: an attacker move
-// that cannot check, a defender move that leaves its royal in check. The
-// children kept must be those the analysis of every child keeps.
+// Children refused before their analysis (an attacker's also before it is
+// made) under plain rules: an attacker move that cannot check, a defender move
+// that leaves its royal in check. The children kept must be those the analysis
+// of every child keeps.
 #include "gen_fixture.h"
 
 namespace {
@@ -48,7 +49,13 @@ TEST_F(RefusedUnanalysed, AttackerChecksByTheMoverOrThroughTheVacatedSquare) {
         // Pieces of the defender between the line's pieces.
         "-51OU +59HI -55FU +57GI +95KA -73FU h:GI",
     };
-    for (const char* text : positions) expect_children_of_analysis(text, false);
+    // Judged before the move is made under the plain make slot, after it under
+    // the restricted one.
+    const MakeOp slots[] = {make_hi_move, make_hi_move_restricted};
+    for (MakeOp slot : slots) {
+        dispatch.op_make_hi_move = slot;
+        for (const char* text : positions) expect_children_of_analysis(text, false);
+    }
 }
 
 TEST_F(RefusedUnanalysed, DefenderLeavesOrKeepsItsRoyalInCheck) {
