@@ -299,13 +299,46 @@ bool quiet_hi_move(const PHASE* php, const MOVE& mv) {
     return true;
 }
 
-// True when the defender's child certainly leaves its royal in check.
+// Does an attacker piece with plain roles on q attack t on the board?
+bool plain_attacker_on(const uint8_t* board, int q, int t) {
+    if (!(board[q] & BB_HI)) return false;
+    int pc = board[q] & BB_PC;
+    if (!plain_hi_roles(pc)) return false;
+    uint8_t** reach_of = side_reach_tbl[0][pc];
+    return (reach_of == nullptr || reach_of[q][t]) && plain_piece_attacks(board, q, t);
+}
+
+// An attacker piece found attacking t: the nearest piece of each line through
+// t, the neighbours and the two knight squares. A miss proves nothing.
+bool attacker_found_on(const uint8_t* board, int t) {
+    const int tx = t / 9, ty = t % 9;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            for (int x = tx + dx, y = ty + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy) {
+                int q = x * 9 + y;
+                if (open_square(board[q])) continue;
+                if (plain_attacker_on(board, q, t)) return true;
+                break;
+            }
+        }
+    for (int dx = -1; dx <= 1; dx += 2) {
+        int x = tx + dx, y = ty + 2;
+        if (x >= 0 && x < 9 && y < 9 && plain_attacker_on(board, x * 9 + y, t)) return true;
+    }
+    return false;
+}
+
+// True when the defender's child certainly leaves its royal in check: a quiet
+// move or drop of another piece off every check line, or a royal move onto a
+// square an attacker piece is found to attack.
 bool checked_yo_child(const PHASE* parent, const PHASE* child) {
     const MOVE& mv = child->move;
-    if (mv.cap != NO_PIECE || mv.reloc != NOP || mv.via != NOP || (parent->sq_flags[mv.to] & SQ_HI_CHECK))
-        return false;
+    if (mv.reloc != NOP || mv.via != NOP) return false;
     const PIECE_INFO* pi = piece_info[child->board[mv.to] & BB_PC];
-    return pi && !(pi->attr & B_PA_ROYAL);
+    if (pi == nullptr) return false;
+    if (pi->attr & B_PA_ROYAL) return mv.from != NOP && attacker_found_on(child->board, mv.to);
+    return mv.cap == NO_PIECE && !(parent->sq_flags[mv.to] & SQ_HI_CHECK);
 }
 
 }  // namespace

@@ -71,6 +71,10 @@ TEST_F(RefusedUnanalysed, DefenderLeavesOrKeepsItsRoyalInCheck) {
         "-51OU +59HI +33KA -62KI -44GI +99OU",
         // A bishop's check from afar with a square between the royal and the checker.
         "-51OU +84KA -72GI -61KI y:KI +99OU",
+        // King moves: along the checking file away from the rook, next to
+        // attacker pieces that do or do not reach the square, below a knight.
+        "-52OU +58HI -62KI +99OU",
+        "-52OU +55KY +43FU +33KI +74KE +99OU",
     };
     for (const char* text : positions) expect_children_of_analysis(text, true);
 }
