@@ -329,16 +329,21 @@ bool attacker_found_on(const uint8_t* board, int t) {
     return false;
 }
 
-// True when the defender's child certainly leaves its royal in check: a quiet
-// move or drop of another piece off every check line, or a royal move onto a
-// square an attacker piece is found to attack.
+// True when the defender's child certainly leaves its royal in check: a move
+// or drop of another piece off every check line that captures no checking
+// piece, or a royal move onto a square an attacker piece is found to attack.
 bool checked_yo_child(const PHASE* parent, const PHASE* child) {
     const MOVE& mv = child->move;
     if (mv.reloc != NOP || mv.via != NOP) return false;
     const PIECE_INFO* pi = piece_info[child->board[mv.to] & BB_PC];
     if (pi == nullptr) return false;
     if (pi->attr & B_PA_ROYAL) return mv.from != NOP && attacker_found_on(child->board, mv.to);
-    return mv.cap == NO_PIECE && !(parent->sq_flags[mv.to] & SQ_HI_CHECK);
+    if (parent->sq_flags[mv.to] & SQ_HI_CHECK) return false;
+    if (mv.cap == NO_PIECE) return true;
+    const uint8_t* board = parent->board;
+    const int k = parent->yo_ou_pos;
+    if (k == NOP || !(board[mv.to] & BB_HI) || !plain_hi_roles(board[mv.to] & BB_PC)) return false;
+    return !plain_attacker_on(board, mv.to, k);
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ TEST_F(RefusedUnanalysed, DefenderLeavesOrKeepsItsRoyalInCheck) {
         // attacker pieces that do or do not reach the square, below a knight.
         "-52OU +58HI -62KI +99OU",
         "-52OU +55KY +43FU +33KI +74KE +99OU",
+        // Captures of the checker, of a piece that does not check, of one of two checkers.
+        "-51OU +59HI +41KI -31KA -73GI +99OU",
+        "-51OU +59HI +33KA -62KI -55GI -22GI +99OU",
     };
     for (const char* text : positions) expect_children_of_analysis(text, true);
 }
