@@ -209,8 +209,12 @@ bool imitator_decides_check(const PHASE* php, int k) {
 // defender's royal unchecked, and a defender move that leaves it in check.
 // When the royal was not in check before an attacker move, only the moved
 // piece and a line through the vacated square can check it, so those two are
-// looked at on the child's board. A defender's quiet move or drop that is not
-// the royal's, onto a square off every check line, leaves each check standing.
+// looked at (before the move is made where the make slot allows, else on the
+// child's board). A defender's move or drop of another piece onto a square
+// off every check line, capturing no checking piece, leaves each check
+// standing; a royal move is refused when an attacker piece is found to attack
+// its square. Each test only claims what it has found; anything else goes to
+// the analysis.
 
 inline bool plain_hi_roles(int pc) {
     const PIECE_INFO* pi = piece_info[pc];
