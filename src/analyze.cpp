@@ -45,24 +45,37 @@ struct PieceSquares {
     RoyalTargets rt;
 };
 
-inline void add_royal_target(RoyalTargets& rt, int side, int s) {
-    int& n = rt.count[side];
-    if (n < RoyalTargets::MAX) rt.sq[side][n] = static_cast<uint8_t>(s);
-    if (n <= RoyalTargets::MAX) ++n;
-}
-
+// Counters live in locals: the byte stores of the lists would otherwise make
+// the compiler reload them for every piece.
 inline void collect_pieces(const PHASE* php, PieceSquares& ps) {
-    ps.rt.count[0] = ps.rt.count[1] = 0;
-    for_each_piece_square(php->board, [&](int s) {
-        uint8_t b = php->board[s];
-        bool royal = is_royal(b);
-        ps.royal[ps.count] = royal;
-        ps.sq[ps.count++] = static_cast<uint8_t>(s);
+    const uint8_t* board = php->board;
+    int n = 0, n0 = 0, n1 = 0;
+    constexpr uint64_t side_bits = 0xc0c0c0c0c0c0c0c0ull;
+    auto add = [&](int s) {
+        uint8_t b = board[s];
+        bool royal = piece_info[b & BB_PC]->attr & B_PA_ROYAL;
+        ps.royal[n] = royal;
+        ps.sq[n++] = static_cast<uint8_t>(s);
         if (!royal) return;
         // A defender royal is the attacker's target, and the other way round.
-        if (b & BB_YO) add_royal_target(ps.rt, 0, s);
-        if (b & BB_HI) add_royal_target(ps.rt, 1, s);
-    });
+        if (b & BB_YO) {
+            if (n0 < RoyalTargets::MAX) ps.rt.sq[0][n0] = static_cast<uint8_t>(s);
+            if (n0 <= RoyalTargets::MAX) ++n0;
+        }
+        if (b & BB_HI) {
+            if (n1 < RoyalTargets::MAX) ps.rt.sq[1][n1] = static_cast<uint8_t>(s);
+            if (n1 <= RoyalTargets::MAX) ++n1;
+        }
+    };
+    for (int base = 0; base + 8 <= BOARD_SIZE; base += 8) {
+        uint64_t w;
+        std::memcpy(&w, board + base, 8);
+        for (w &= side_bits; w; w &= w - 1) add(base + (__builtin_ctzll(w) >> 3));
+    }
+    if (board[BOARD_SIZE - 1] & BB_NEUTRAL) add(BOARD_SIZE - 1);
+    ps.count = n;
+    ps.rt.count[0] = n0;
+    ps.rt.count[1] = n1;
 }
 
 inline bool reaches_by_union(int s, int t) {
@@ -180,17 +193,23 @@ template <bool NoMimic>
 void board_analysis(PHASE* php) {
     PieceSquares ps;
     collect_pieces(php, ps);
-    hi_piece_count = 0;
+    int hi_pieces = 0;
     for (int i = 0; i < ps.count; ++i) {
         int s = ps.sq[i];
         uint8_t b = php->board[s];
         int k = b & BB_PC;
         php->eff_board[s] = static_cast<uint8_t>(k);
-        note_piece(php, s, b, ps.royal[i]);
+        if (ps.royal[i]) {
+            if (b & BB_HI) php->hi_ou_pos = static_cast<uint8_t>(s);
+            if (b & BB_YO) php->yo_ou_pos = static_cast<uint8_t>(s);
+        } else if ((b & BB_NEUTRAL) == BB_HI) {
+            ++hi_pieces;
+        }
         if (NoMimic && mimic_barred(php, b)) continue;
         if ((b & BB_HI) && !idle_piece<Side::Hi, false>(ps.rt, s, k)) analyze_roles<Side::Hi>(php, s, k);
         if ((b & BB_YO) && !idle_piece<Side::Yo, false>(ps.rt, s, k)) analyze_roles<Side::Yo>(php, s, k);
     }
+    hi_piece_count = hi_pieces;
 }
 
 // The full analysis by mapped powers; neutral pieces take no part.
@@ -395,6 +414,22 @@ int analyze_position_lortap(PHASE* php) {
 int test_checks(PHASE* php) {
     ++check_test_count;
     check_walk<false, true>(php, never);
+    return 0;
+}
+
+int test_yo_checked(PHASE* php) {
+    ++check_test_count;
+    PieceSquares ps;
+    collect_pieces(php, ps);
+    for (int i = 0; i < ps.count; ++i) {
+        int s = ps.sq[i];
+        uint8_t b = php->board[s];
+        if (!(b & BB_HI)) continue;
+        int k = b & BB_PC;
+        if (idle_piece<Side::Hi, true>(ps.rt, s, k)) continue;
+        check_roles<Side::Hi>(php, s, k);
+        if (php->chk & CHK_YO_CHECKED) break;
+    }
     return 0;
 }
 

@@ -30,6 +30,10 @@ int test_checks_madrasi(PHASE* php);
 int test_checks_madrasi_transform(PHASE* php);
 int test_checks_lortap(PHASE* php);
 
+// The check test of the defender's royal alone, for the rules of test_checks:
+// only the attacker's pieces are walked, up to the first check.
+int test_yo_checked(PHASE* php);
+
 // The analyze roles of every attacker and defender piece, stopping at
 // PF_ILLEGAL (-1); the transform form maps the powers first.
 int analyze_pieces(PHASE* php);

@@ -2,6 +2,7 @@
 // defender shares with the attacker as side templates.
 #include "check.h"
 
+#include "attack_walk.h"
 #include "dispatch.h"
 #include "fairy.h"
 #include "movetab.h"
@@ -75,9 +76,16 @@ inline bool may_promote(const MOVE* mv) {
            (SideTraits<S>::in_zone(mv->from) || SideTraits<S>::in_zone(mv->to));
 }
 
+// An attacker move the child test would refuse as not checking, told on the
+// parent's board before anything is made; counted as made and analysed.
+bool refused_unmade(PHASE* php, MOVE* mv);
+bool unmade_test_applies(const PHASE* php);
+
 template <Side S>
 inline void make_child(NODE* ndp, PHASE* php, MOVE* mv, uint16_t flag) {
     mv->flag = flag;
+    if constexpr (S == Side::Hi)
+        if (refused_unmade(php, mv)) return;
     build_child<S, S>(ndp, php, mv);
 }
 
@@ -195,13 +203,211 @@ bool imitator_decides_check(const PHASE* php, int k) {
     return false;
 }
 
+// ---- children the child test would refuse, told without the analysis ----
+//
+// Under plain rules the child test refuses an attacker move that leaves the
+// defender's royal unchecked, and a defender move that leaves it in check.
+// When the royal was not in check before an attacker move, only the moved
+// piece and a line through the vacated square can check it, so those two are
+// looked at (before the move is made where the make slot allows, else on the
+// child's board). A defender's move or drop of another piece onto a square
+// off every check line, capturing no checking piece, leaves each check
+// standing; a royal move is refused when an attacker piece is found to attack
+// its square. Each test only claims what it has found; anything else goes to
+// the analysis.
+
+inline bool plain_hi_roles(int pc) {
+    const PIECE_INFO* pi = piece_info[pc];
+    return pi && (pi->analyze_hi_leaper == &analyze_leap<Side::Hi> || pi->analyze_hi_leaper == &analyze_none) &&
+           (pi->analyze_hi_rider == &analyze_ride<Side::Hi> || pi->analyze_hi_rider == &analyze_none);
+}
+
+// Rules under which every check of a child comes from the plain walks.
+inline bool plain_checks() {
+    return fcond_flags == 0 && fairy_kinds_used == 0 &&
+           !(scond_flags & (SC_MULTI_KING | SC_MULTI_ROYAL | SC_TRANSFORMATION | SC_MIMIC_FAMILY)) &&
+           (orphan_pc & friend_pc & chameleon_pc & imitator_pc & equihopper_pc) == 0xff &&
+           dispatch.op_analyze_position == &analyze_position && dispatch.op_test_checks == &test_checks;
+}
+
+// Does the attacker piece on s (plain roles) attack k on the board?
+bool plain_piece_attacks(const uint8_t* board, int s, int k) {
+    int pc = board[s] & BB_PC;
+    for (const uint8_t* t = side_leap_tbl[0][pc][s]; *t != END; ++t)
+        if (*t == k && *t != s) return true;
+    for (uint8_t** r = side_ride_tbl[0][pc][s]; *r; ++r)
+        for (const uint8_t* t = *r; *t != END; ++t) {
+            if (open_square(board[*t])) continue;
+            if (*t == k) return true;
+            break;
+        }
+    return false;
+}
+
+// True when the child certainly leaves the defender's royal k unchecked.
+bool quiet_hi_child(const PHASE* parent, const PHASE* child) {
+    const int k = parent->yo_ou_pos;
+    const MOVE& mv = child->move;
+    if (k == NOP || mv.reloc != NOP || mv.via != NOP || child->board[k] != parent->board[k]) return false;
+    const uint8_t* board = child->board;
+    const int pc = board[mv.to] & BB_PC;
+    if (!plain_hi_roles(pc)) return false;
+    // The reach board holds every square the walks can hit.
+    uint8_t** reach_of = side_reach_tbl[0][pc];
+    if ((reach_of == nullptr || reach_of[mv.to][k]) && plain_piece_attacks(board, mv.to, k)) return false;
+    if (mv.from == NOP || !lines_to<Side::Hi>(k)[mv.from]) return true;
+    // The first piece beyond k on the line through the vacated square.
+    int dx = mv.from / 9 - k / 9, dy = mv.from % 9 - k % 9;
+    if (dx != 0 && dy != 0 && dx != dy && dx != -dy) return false;
+    dx = (dx > 0) - (dx < 0), dy = (dy > 0) - (dy < 0);
+    for (int x = k / 9 + dx, y = k % 9 + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy) {
+        int q = x * 9 + y;
+        if (open_square(board[q])) continue;
+        if (!(board[q] & BB_HI)) return true;
+        return plain_hi_roles(board[q] & BB_PC) && !side_reach_tbl[0][board[q] & BB_PC][q][k];
+    }
+    return true;
+}
+
+// The same certainty as quiet_hi_child, read before the move is made: the
+// mover will stand on mv.to and mv.from will be empty. Only under the plain
+// make slots, where a move is refused only by its placement.
+bool quiet_hi_move(const PHASE* php, const MOVE& mv) {
+    const int k = php->yo_ou_pos;
+    if (k == NOP || mv.via != NOP || mv.to == k || mv.to == mv.from) return false;
+    const uint8_t* board = php->board;
+    const int pc = mv.from == NOP ? mv.pc : (board[mv.from] & BB_PC) | ((mv.flag & MV_PROMOTE) ? BB_PROMOTED : 0);
+    if (pc >= PC_COUNT || !plain_hi_roles(pc)) return false;
+    auto open_after = [&](int q) { return q == mv.from || (q != mv.to && open_square(board[q])); };
+    uint8_t** reach_of = side_reach_tbl[0][pc];
+    if (reach_of == nullptr || reach_of[mv.to][k]) {
+        for (const uint8_t* t = side_leap_tbl[0][pc][mv.to]; *t != END; ++t)
+            if (*t == k) return false;
+        for (uint8_t** r = side_ride_tbl[0][pc][mv.to]; *r; ++r)
+            for (const uint8_t* t = *r; *t != END; ++t) {
+                if (open_after(*t)) continue;
+                if (*t == k) return false;
+                break;
+            }
+    }
+    if (mv.from == NOP || !lines_to<Side::Hi>(k)[mv.from]) return true;
+    int dx = mv.from / 9 - k / 9, dy = mv.from % 9 - k % 9;
+    if (dx != 0 && dy != 0 && dx != dy && dx != -dy) return false;
+    dx = (dx > 0) - (dx < 0), dy = (dy > 0) - (dy < 0);
+    for (int x = k / 9 + dx, y = k % 9 + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy) {
+        int q = x * 9 + y;
+        if (open_after(q)) continue;
+        if (q == mv.to || !(board[q] & BB_HI)) return true;
+        return plain_hi_roles(board[q] & BB_PC) && !side_reach_tbl[0][board[q] & BB_PC][q][k];
+    }
+    return true;
+}
+
+// Does an attacker piece with plain roles on q attack t on the board?
+bool plain_attacker_on(const uint8_t* board, int q, int t) {
+    if (!(board[q] & BB_HI)) return false;
+    int pc = board[q] & BB_PC;
+    if (!plain_hi_roles(pc)) return false;
+    uint8_t** reach_of = side_reach_tbl[0][pc];
+    return (reach_of == nullptr || reach_of[q][t]) && plain_piece_attacks(board, q, t);
+}
+
+// An attacker piece found attacking t: the nearest piece of each line through
+// t, the neighbours and the two knight squares. A miss proves nothing.
+bool attacker_found_on(const uint8_t* board, int t) {
+    const int tx = t / 9, ty = t % 9;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            for (int x = tx + dx, y = ty + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy) {
+                int q = x * 9 + y;
+                if (open_square(board[q])) continue;
+                if (plain_attacker_on(board, q, t)) return true;
+                break;
+            }
+        }
+    for (int dx = -1; dx <= 1; dx += 2) {
+        int x = tx + dx, y = ty + 2;
+        if (x >= 0 && x < 9 && y < 9 && plain_attacker_on(board, x * 9 + y, t)) return true;
+    }
+    return false;
+}
+
+// True when the defender's child certainly leaves its royal in check: a move
+// or drop of another piece off every check line that captures no checking
+// piece, or a royal move onto a square an attacker piece is found to attack.
+bool checked_yo_child(const PHASE* parent, const PHASE* child) {
+    const MOVE& mv = child->move;
+    if (mv.reloc != NOP || mv.via != NOP) return false;
+    const PIECE_INFO* pi = piece_info[child->board[mv.to] & BB_PC];
+    if (pi == nullptr) return false;
+    if (pi->attr & B_PA_ROYAL) return mv.from != NOP && attacker_found_on(child->board, mv.to);
+    if (parent->sq_flags[mv.to] & SQ_HI_CHECK) return false;
+    if (mv.cap == NO_PIECE) return true;
+    const uint8_t* board = parent->board;
+    const int k = parent->yo_ou_pos;
+    if (k == NOP || !(board[mv.to] & BB_HI) || !plain_hi_roles(board[mv.to] & BB_PC)) return false;
+    return !plain_attacker_on(board, mv.to, k);
+}
+
+}  // namespace
+
+bool plain_check_rules() { return plain_checks(); }
+
+namespace {
+// Rules under which refused_unmade judges every attacker move made through make_child.
+bool unmade_test_applies(const PHASE* php) {
+    return non_check_flag == 0 && !(php->chk & CHK_YO_CHECKED) && phase_flags_init == 0 &&
+           !(scond_flags & SC_NO_CAPTURE_FAMILY) && dispatch.op_make_hi_move == &make_hi_move &&
+           dispatch.op_apply_hi_move == &apply_hi_move && plain_checks();
+}
+
+bool refused_unmade(PHASE* php, MOVE* mv) {
+    if (!unmade_test_applies(php) || !quiet_hi_move(php, *mv)) return false;
+    ++made_move_count;
+    bool placed = (PIECE(mv->pc).attr & PLACEMENT_ATTRS) != 0;
+    if (placed && (mv->from == NOP || dispatch.op_is_mover_kept(php, mv) == 1) && test_move_placement<Side::Hi>(php, mv))
+        return true;
+    ++analysis_count;
+    return true;
+}
+}  // namespace
+
+// The kind bits tell a position of the analysis, whose check lines are
+// marked, from one of the check test, whose lines are not.
+bool yo_child_stays_checked(const PHASE* parent, const PHASE* child) {
+    return (parent->chk & CHK_YO_CHECKED) && (parent->chk & (CHK_LEAP | CHK_LINE)) && plain_checks() &&
+           checked_yo_child(parent, child);
+}
+
+namespace {
+
+// The child test's refusal of the child, when it is certain without the analysis.
+template <Side Mover, Side Tester>
+inline bool refused_unanalysed(const PHASE* parent, const PHASE* child) {
+    if constexpr (Mover != Tester) {
+        return false;
+    } else if constexpr (Mover == Side::Hi) {
+        // Where the move was judged before it was made, it needs no second look.
+        return non_check_flag == 0 && !(parent->chk & CHK_YO_CHECKED) && plain_checks() &&
+               !unmade_test_applies(parent) && quiet_hi_child(parent, child);
+    } else {
+        return yo_child_stays_checked(parent, child);
+    }
+}
+
 }  // namespace
 
 template <Side Mover, Side Tester>
 void build_child(NODE* ndp, PHASE* php, MOVE* mv) {
     NODE* child = alloc_node();
     PHASE* cp = phase_at(child->phase);
-    if (make_slot<Mover>()(php, mv, cp) != 0 || test_child<Tester>(php, cp) != 0) {
+    bool refused = make_slot<Mover>()(php, mv, cp) != 0;
+    if (!refused && refused_unanalysed<Mover, Tester>(php, cp)) {
+        ++analysis_count;  // the statistics count it as analysed
+        refused = true;
+    }
+    if (refused || test_child<Tester>(php, cp) != 0) {
         free_phase(cp);
         child->phase = 0;
         free_node(child);
@@ -429,6 +635,7 @@ void select_hi_move_adder(PHASE* php) {
         dispatch.op_add_hi_move = add_hi_move_prefilter;
 }
 
+#undef ZORP_BOTH_SIDES
 #define ZORP_BOTH_SIDES(fn)                                \
     template void fn<Side::Hi>(NODE*, PHASE*, MOVE*); \
     template void fn<Side::Yo>(NODE*, PHASE*, MOVE*);

@@ -51,6 +51,13 @@ template <Side S> void gen_side_moves(NODE* ndp, PHASE* php);
 // 0 accepted (the parent's child_count raised), -1 refused.
 template <Side S> int test_child(PHASE* parent, PHASE* child);
 
+// True when, under plain rules, the defender's move that made child from the
+// checked parent certainly leaves the defender's royal in check.
+bool yo_child_stays_checked(const PHASE* parent, const PHASE* child);
+
+// True under rules where every check comes from the plain leap and ride walks.
+bool plain_check_rules();
+
 inline constexpr auto& add_hi_move = add_move<Side::Hi>;
 inline constexpr auto& add_hi_move_circe = add_move_circe<Side::Hi>;
 inline constexpr auto& add_hi_move_prefilter = add_move_prefilter<Side::Hi>;

@@ -166,6 +166,8 @@ void take_new_children(NODE* ndp, PHASE* php) {
         c->board_key = cp->board_key;
         c->hand_key = cp->hand_key;
         c->move = cp->move;
+        // The classification that follows walks this chain.
+        __builtin_prefetch(&(S == Side::Hi ? yo_hash : hi_hash)[node_bucket(c)]);
         if (repetition_test && c->depth >= 2) {
             if (needs_analysis()) dispatch.op_analyze_position(cp);
             bool gives_check = (cp->chk & SideTraits<S>::enemy_checked_bit) != 0;

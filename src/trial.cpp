@@ -2,6 +2,7 @@
 #include "trial.h"
 
 #include "arrange.h"
+#include "check.h"
 #include "dispatch.h"
 #include "hashkey.h"
 #include "nodetab.h"
@@ -23,7 +24,16 @@ inline MakeOp trial_chain() {
 // One attempt: make into the scratch position and set its check bits.
 template <Side S>
 inline bool attempt(PHASE* php, MOVE* mv, PHASE* scratch) {
-    return trial_chain<S>()(php, mv, scratch) == 0 && dispatch.op_test_checks(scratch) == 0;
+    if (trial_chain<S>()(php, mv, scratch) != 0) return false;
+    if constexpr (S == Side::Yo) {
+        if (yo_child_stays_checked(php, scratch)) {
+            // Refused by the judgement that follows; counted as tested.
+            ++check_test_count;
+            scratch->chk = CHK_YO_CHECKED;
+            return true;
+        }
+    }
+    return dispatch.op_test_checks(scratch) == 0;
 }
 
 inline int16_t royal_total(Side s) { return s == Side::Hi ? hi_royal_total : yo_royal_total; }
@@ -56,14 +66,33 @@ Verdict judge(PHASE* php, PHASE* scratch) {
 
 // One form of the move with its flag word; with `alternative` the second
 // rebirth square is tried when the first outcome is not legal and exists.
+// The judgement reads only the mover's check bit unless the defender's
+// perpetual checks are tested; then the defender's check test need not look
+// at the defender's pieces.
+template <Side S>
+inline bool judged_attempt(PHASE* php, MOVE* mv, PHASE* scratch) {
+    if constexpr (S == Side::Yo) {
+        if (!(search_opts & SO_YAS) && plain_check_rules()) {
+            if (trial_chain<S>()(php, mv, scratch) != 0) return false;
+            if (yo_child_stays_checked(php, scratch)) {
+                ++check_test_count;
+                return false;
+            }
+            test_yo_checked(scratch);
+            return judge<S>(php, scratch) == LEGAL;
+        }
+    }
+    return attempt<S>(php, mv, scratch) && judge<S>(php, scratch) == LEGAL;
+}
+
 template <Side S>
 bool legal_form(PHASE* php, MOVE* mv, uint16_t flag, bool alternative) {
     PHASE scratch;
     mv->flag = flag;
-    if (attempt<S>(php, mv, &scratch) && judge<S>(php, &scratch) == LEGAL) return true;
+    if (judged_attempt<S>(php, mv, &scratch)) return true;
     if (!alternative || !(mv->flag & MV_ALT)) return false;
     mv->flag = static_cast<uint16_t>(flag | MV_ALT);
-    return attempt<S>(php, mv, &scratch) && judge<S>(php, &scratch) == LEGAL;
+    return judged_attempt<S>(php, mv, &scratch);
 }
 
 template <Side S>
