@@ -244,6 +244,23 @@ bool plain_piece_attacks(const uint8_t* board, int s, int k) {
     return false;
 }
 
+// True when the first piece beyond k on the line through the vacated square
+// mv.from certainly gives no check; open(q) tells the squares the line passes.
+// The mover, already found not to check, may stand on the line at mv.to.
+template <class Open>
+bool no_check_through(const uint8_t* board, int k, const MOVE& mv, Open open) {
+    int dx = mv.from / 9 - k / 9, dy = mv.from % 9 - k % 9;
+    if (dx != 0 && dy != 0 && dx != dy && dx != -dy) return false;
+    dx = sign(dx), dy = sign(dy);
+    for (int x = k / 9 + dx, y = k % 9 + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy) {
+        int q = x * 9 + y;
+        if (open(q)) continue;
+        if (q == mv.to || !(board[q] & BB_HI)) return true;
+        return plain_hi_roles(board[q] & BB_PC) && !side_reach_tbl[0][board[q] & BB_PC][q][k];
+    }
+    return true;
+}
+
 // True when the child certainly leaves the defender's royal k unchecked.
 bool quiet_hi_child(const PHASE* parent, const PHASE* child) {
     const int k = parent->yo_ou_pos;
@@ -256,17 +273,7 @@ bool quiet_hi_child(const PHASE* parent, const PHASE* child) {
     uint8_t** reach_of = side_reach_tbl[0][pc];
     if ((reach_of == nullptr || reach_of[mv.to][k]) && plain_piece_attacks(board, mv.to, k)) return false;
     if (mv.from == NOP || !lines_to<Side::Hi>(k)[mv.from]) return true;
-    // The first piece beyond k on the line through the vacated square.
-    int dx = mv.from / 9 - k / 9, dy = mv.from % 9 - k % 9;
-    if (dx != 0 && dy != 0 && dx != dy && dx != -dy) return false;
-    dx = (dx > 0) - (dx < 0), dy = (dy > 0) - (dy < 0);
-    for (int x = k / 9 + dx, y = k % 9 + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy) {
-        int q = x * 9 + y;
-        if (open_square(board[q])) continue;
-        if (!(board[q] & BB_HI)) return true;
-        return plain_hi_roles(board[q] & BB_PC) && !side_reach_tbl[0][board[q] & BB_PC][q][k];
-    }
-    return true;
+    return no_check_through(board, k, mv, [&](int q) { return open_square(board[q]); });
 }
 
 // The same certainty as quiet_hi_child, read before the move is made: the
@@ -291,16 +298,7 @@ bool quiet_hi_move(const PHASE* php, const MOVE& mv) {
             }
     }
     if (mv.from == NOP || !lines_to<Side::Hi>(k)[mv.from]) return true;
-    int dx = mv.from / 9 - k / 9, dy = mv.from % 9 - k % 9;
-    if (dx != 0 && dy != 0 && dx != dy && dx != -dy) return false;
-    dx = (dx > 0) - (dx < 0), dy = (dy > 0) - (dy < 0);
-    for (int x = k / 9 + dx, y = k % 9 + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy) {
-        int q = x * 9 + y;
-        if (open_after(q)) continue;
-        if (q == mv.to || !(board[q] & BB_HI)) return true;
-        return plain_hi_roles(board[q] & BB_PC) && !side_reach_tbl[0][board[q] & BB_PC][q][k];
-    }
-    return true;
+    return no_check_through(board, k, mv, open_after);
 }
 
 // Does an attacker piece with plain roles on q attack t on the board?

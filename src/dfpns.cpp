@@ -36,8 +36,6 @@ namespace {
 
 bool royal_code[PC_COUNT];
 
-inline uint32_t attr_of(int pc) { return pc < PC_COUNT && piece_info[pc] ? piece_info[pc]->attr : 0; }
-
 // Analysis that the generators do not leave complete.
 inline bool needs_analysis() {
     return (scond_flags & SC_TENJIKU) || orphan_pc != NO_PIECE || friend_pc != NO_PIECE;
@@ -46,7 +44,6 @@ inline bool needs_analysis() {
 inline bool is_capture(const MOVE& m) {
     return m.cap != NO_PIECE || m.via_cap != NO_PIECE || ((fcond_flags & FC_CIRCE) && (m.flag & 0x000C));
 }
-inline bool is_restricted_drop(const MOVE& m) { return m.from == NOP && (attr_of(m.pc) & B_PA_NO_DROP_MATE); }
 
 inline uint32_t capped(uint64_t v) { return v > PN_INF ? PN_INF : static_cast<uint32_t>(v); }
 
@@ -694,7 +691,7 @@ void solve_hi_self(NODE* root) { solve_root(root, false, search_hi_self); }
 void solve_yo_self(NODE* root) { solve_root(root, false, search_yo_self); }
 
 void prepare_attack_tables() {
-    for (int pc = 0; pc < PC_COUNT; ++pc) royal_code[pc] = (attr_of(pc) & B_PA_ROYAL) != 0;
+    for (int pc = 0; pc < PC_COUNT; ++pc) royal_code[pc] = (piece_attr(pc) & B_PA_ROYAL) != 0;
     fill_attack_table(hi_attack_tbl, SIDE_HI);
     fill_attack_table(yo_attack_tbl, SIDE_YO);
 }

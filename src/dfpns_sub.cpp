@@ -61,8 +61,6 @@ inline bool same_keys(const HASH_POS* e, const PHASE* php) {
     return e->board_key == php->board_key && e->hand_key == php->hand_key;
 }
 
-inline uint32_t attr_of(int pc) { return piece_info[pc] ? piece_info[pc]->attr : 0; }
-
 // What differs between the attacker's and the defender's tables.
 template <Side S>
 struct TableSide;
@@ -102,7 +100,7 @@ inline bool pwc() { return (fcond_flags & FC_PWC) != 0; }
 template <Side S>
 void add_sph(const PHASE* php, uint32_t bucket) {
     const MOVE& m = php->move;
-    if (m.pc < PC_COUNT && (attr_of(m.pc) & B_PA_NO_DROP_MATE)) {
+    if ((piece_attr(m.pc) & B_PA_NO_DROP_MATE)) {
         bool drop = m.from == NOP;
         bool drop_rule = (scond_flags & (SC_DROP_MATE | SC_SIMPLE_DROP_MATE)) != 0;
         if (drop != drop_rule) return;

@@ -36,8 +36,6 @@ using Walker = int (*)(NODE*);
 // Moves the mover still has after a move that reaches ply d.
 inline int moves_left(int d) { return (move_limit - d) / 2; }
 
-inline uint32_t attr_of(int pc) { return pc >= 0 && pc < PC_COUNT ? piece_attr(pc) : 0; }
-inline bool is_restricted_drop(const MOVE& m) { return m.from == NOP && (attr_of(m.pc) & B_PA_NO_DROP_MATE); }
 inline bool free_checks() { return (scond_flags & (SC_NON_CHECK | SC_CHECK_OPTIONAL)) != 0; }
 
 inline bool is_dropmate_kind(int pc) {
@@ -947,15 +945,15 @@ int hi_royal_unreachable(const PHASE* x) {
     for (int sq = 0; sq < BOARD_SIZE; ++sq) {
         const uint8_t b = x->board[sq];
         const int pc = b & BB_PC;
-        if (!(b & BB_HI) || !(attr_of(pc) & B_PA_PROMOTABLE)) continue;
-        if (attr_of(promoted_code(static_cast<uint8_t>(pc))) & B_PA_ROYAL) return 0;
+        if (!(b & BB_HI) || !(piece_attr(pc) & B_PA_PROMOTABLE)) continue;
+        if (piece_attr(promoted_code(static_cast<uint8_t>(pc))) & B_PA_ROYAL) return 0;
     }
     const bool last_chance = x->depth == move_limit - 5;
     for (const uint8_t* p = hand_print_order; *p != 0xff; ++p) {
         if (*p >= HAND_SIZE || x->hi_hand[*p] <= 0) continue;
-        const uint32_t a = attr_of(*p);
+        const uint32_t a = piece_attr(*p);
         if (a & B_PA_ROYAL) return 0;
-        if (last_chance && (a & B_PA_PROMOTABLE) && (attr_of(promoted_code(*p)) & B_PA_ROYAL)) return 0;
+        if (last_chance && (a & B_PA_PROMOTABLE) && (piece_attr(promoted_code(*p)) & B_PA_ROYAL)) return 0;
     }
     return 1;
 }

@@ -154,7 +154,6 @@ uint8_t** alloc_pointer_array(int n) {
 
 bool on_board(int x, int y) { return x >= 0 && x < 9 && y >= 0 && y < 9; }
 int square_at(int x, int y) { return x * 9 + y; }
-int sign(int v) { return (v > 0) - (v < 0); }
 
 int vector_count(const VECTOR* v) {
     int n = 0;

@@ -42,5 +42,7 @@ void adapt_pieces_to_conditions();
 inline bool is_fairy_code(int pc) { return (pc >= PC_F1 && pc <= PC_F9) || (pc >= PC_P1 && pc <= PC_P9); }
 inline bool is_defined(int pc) { return piece_info[pc] && (piece_info[pc]->attr & B_PA_DEFINED); }
 
-// attr of a code's PIECE_INFO record, 0 for a code without one.
-inline uint32_t piece_attr(int pc) { return piece_info[pc] ? piece_info[pc]->attr : 0; }
+// attr of a code's PIECE_INFO record, 0 for a code without one or out of range.
+inline uint32_t piece_attr(int pc) { return pc >= 0 && pc < PC_COUNT && piece_info[pc] ? piece_info[pc]->attr : 0; }
+// A drop of a piece that the drop-mate rule forbids to mate.
+inline bool is_restricted_drop(const MOVE& m) { return m.from == NOP && (piece_attr(m.pc) & B_PA_NO_DROP_MATE); }

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int sgn(int v) { return (v > 0) - (v < 0); }
 constexpr int file0(int sq) { return sq / 9; }
 constexpr int rank0(int sq) { return sq % 9; }
 
@@ -36,7 +35,7 @@ int hurdle_index(const PHASE* php, const uint8_t* ray, int i) {
 bool equihop_line_clear(const PHASE* php, int from, int to, int hurdle) {
     int dx = file0(to) - file0(from), dy = rank0(to) - rank0(from);
     if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy)) return true;
-    int step = sgn(dx) * 9 + sgn(dy);
+    int step = sign(dx) * 9 + sign(dy);
     for (int sq = from + step; sq != to; sq += step)
         if (sq != hurdle && !is_empty_or_pit(php->board[sq])) return false;
     return true;
@@ -223,12 +222,12 @@ struct FreeSquares {
 template <Side S>
 bool imitator_path(const PHASE* php, const MOVE* mv, int imitator, int target, uint32_t mk) {
     FreeSquares free{php, mv->from};
-    int vf = sgn(file0(target) - file0(imitator)), vr = sgn(rank0(target) - rank0(imitator));
+    int vf = sign(file0(target) - file0(imitator)), vr = sign(rank0(target) - rank0(imitator));
     bool grasshopper = (mk & B_MK_GRASSHOPPER) != 0, hamster = (mk & B_MK_HAMSTER) != 0;
     for (uint8_t* const* ray = ride_table<S>(mv->eff_pc)[imitator]; *ray; ++ray) {
         const uint8_t* r = *ray;
         if (r[0] == 0xff) continue;
-        if (sgn(file0(r[0]) - file0(imitator)) != vf || sgn(rank0(r[0]) - rank0(imitator)) != vr) continue;
+        if (sign(file0(r[0]) - file0(imitator)) != vf || sign(rank0(r[0]) - rank0(imitator)) != vr) continue;
         int k = 0;
         while (r[k] != 0xff && r[k] != target) ++k;
         if (r[k] == 0xff) continue;

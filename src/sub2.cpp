@@ -385,11 +385,6 @@ volatile int interrupt_signal_pending = 0;
 
 namespace {
 
-inline uint32_t attr_of(int pc) { return pc < PC_COUNT && piece_info[pc] ? piece_info[pc]->attr : 0; }
-
-// A drop by a code that may not give mate by a drop.
-inline bool is_restricted_drop(const MOVE& m) { return m.from == NOP && (attr_of(m.pc) & B_PA_NO_DROP_MATE); }
-
 constexpr uint32_t DFPN_FAMILY = STIP_BEST_PLAY | STIP_DEVIL_FAMILY;
 
 // The root board with pos beside it.
@@ -537,7 +532,7 @@ int match_move_pattern(const PHASE* php) {
     if ((p.flag & GM_PROMOTE) && !(m.flag & MV_PROMOTE)) return 0;
     if (p.flag & GM_NO_PROMOTE) {
         if (m.flag & (MV_PROMOTE | MV_SWAP)) return 0;
-        if (!(attr_of(m.pc) & B_PA_PROMOTABLE)) return 0;
+        if (!(piece_attr(m.pc) & B_PA_PROMOTABLE)) return 0;
         auto zone = [hi_moved](uint8_t sq) { return sq < BOARD_SIZE && (hi_moved ? in_hi_zone(sq) : in_yo_zone(sq)); };
         if (!zone(m.from) && !zone(m.to)) return 0;
     }

@@ -111,8 +111,6 @@ int locust_rays(PHASE* php, int from, int kind, bool quiet) {
     return 1;
 }
 
-int sign(int v) { return (v > 0) - (v < 0); }
-
 }  // namespace
 
 template <Side S>

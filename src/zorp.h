@@ -19,6 +19,8 @@ constexpr int square_file(int sq) { return sq / 9 + 1; }
 constexpr int square_rank(int sq) { return sq % 9 + 1; }
 // Two-digit print form, file*10+rank ("11" is square 0).
 constexpr int square_number(int sq) { return square_file(sq) * 10 + square_rank(sq); }
+// -1, 0 or 1: the step along one axis of a line.
+constexpr int sign(int v) { return (v > 0) - (v < 0); }
 constexpr bool in_hi_zone(int sq) { return sq % 9 <= 2; }  // ranks 1-3
 constexpr bool in_yo_zone(int sq) { return sq % 9 >= 6; }  // ranks 7-9
 
