@@ -229,6 +229,15 @@ inline bool outside_given_moves(const PHASE* cp) {
     return given_moves_count != 0 && cp->depth <= given_moves_count && !match_move_pattern(cp);
 }
 
+// The child's position, put on the line; null when the resumed line or the
+// given moves pass the child by.
+PHASE* enter_line_child(NODE* c) {
+    PHASE* cp = position_of(c);
+    put_on_line(cp);
+    if (!follow_saved_line(c, cp) || outside_given_moves(cp)) return nullptr;
+    return cp;
+}
+
 // Walks child c with walker at a shortened move count: the position is tested as
 // the last of the line.
 void run_short_search(NODE* c, int limit, Walker walker) {
@@ -517,11 +526,9 @@ template <Walker series, Walker last>
 void walk_series_children(NODE* ndp, int tail) {
     const int n = move_limit;
     for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
+        PHASE* cp = enter_line_child(c);
+        if (!cp) continue;
         const int d = c->depth;
-        put_on_line(cp);
-        if (!follow_saved_line(c, cp)) continue;
-        if (outside_given_moves(cp)) continue;
         if (d >= n - tail) {
             last(c);
         } else if (!(cp->chk & CHK_YO_CHECKED)) {
@@ -844,11 +851,9 @@ int walk_yo_series(NODE* ndp) {
     });
 
     for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
-        PHASE* cp = position_of(c);
+        PHASE* cp = enter_line_child(c);
+        if (!cp) continue;
         const int d = c->depth;
-        put_on_line(cp);
-        if (!follow_saved_line(c, cp)) continue;
-        if (outside_given_moves(cp)) continue;
         if (d >= n - 1) {
             walk_hi_help(c);
             continue;
