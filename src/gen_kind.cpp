@@ -84,6 +84,20 @@ inline const uint8_t* beyond_hurdle(const uint8_t* q, const uint8_t* board) {
     return q + 1;
 }
 
+// Passes the empty squares of a ray from q, crossing Pits; returns the first
+// occupied square or the end.
+template <Side S>
+const uint8_t* pass_open(NODE* ndp, PHASE* php, MOVE* mv, const uint8_t* q) {
+    for (; *q != END; ++q) {
+        uint8_t b = php->board[*q];
+        if (b == 0)
+            pass<S>(ndp, php, mv, *q);
+        else if (b != PC_PT)
+            break;
+    }
+    return q;
+}
+
 // A ride beyond q: empty squares passed, Pits crossed, the first occupied square
 // ends it and is passed when it is an enemy.
 template <Side S>
@@ -210,14 +224,7 @@ int gen_kind_lionhop(NODE* ndp, PHASE* php, MOVE* mv) {
 template <Side S>
 int gen_kind_pao(NODE* ndp, PHASE* php, MOVE* mv) {
     for (uint8_t** r = rays_of<S>(mv); *r; ++r) {
-        const uint8_t* q = *r;
-        for (; *q != END; ++q) {
-            uint8_t b = php->board[*q];
-            if (b == 0)
-                pass<S>(ndp, php, mv, *q);
-            else if (b != PC_PT)
-                break;
-        }
+        const uint8_t* q = pass_open<S>(ndp, php, mv, *r);
         if (*q == END || !is_hurdle(php->board[*q])) continue;
         q = skip_open(q + 1, php->board);
         if (*q != END && is_enemy<S>(php->board[*q])) pass<S>(ndp, php, mv, *q);
@@ -234,14 +241,7 @@ int gen_kind_locust(NODE* ndp, PHASE* php, MOVE* mv) {
 template <Side S>
 int gen_kind_siren(NODE* ndp, PHASE* php, MOVE* mv) {
     for (uint8_t** r = rays_of<S>(mv); *r; ++r) {
-        const uint8_t* q = *r;
-        for (; *q != END; ++q) {
-            uint8_t b = php->board[*q];
-            if (b == 0)
-                pass<S>(ndp, php, mv, *q);
-            else if (b != PC_PT)
-                break;
-        }
+        const uint8_t* q = pass_open<S>(ndp, php, mv, *r);
         locust_capture<S>(ndp, php, mv, q);
     }
     return 0;

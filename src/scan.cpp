@@ -45,6 +45,15 @@ inline int all_drops(PHASE* php, MOVE* mv) {
     return try_drops<S>(php, mv);
 }
 
+// The drops onto the empty square s: the mating drops, or all of them; 0 ends the scan.
+template <Side S, bool Mate>
+inline int drops_on(PHASE* php, MOVE& mv, int s) {
+    mv.from = NOP;
+    mv.via = NOP;
+    mv.to = static_cast<uint8_t>(s);
+    return Mate ? mate_drops<S>()(php, &mv) : all_drops<S>(php, &mv);
+}
+
 // 複玉: a side that owns two or more royal pieces is not mated.
 template <Side S>
 inline bool has_spare_royal(const PHASE* php) {
@@ -112,10 +121,7 @@ int walk_board(PHASE* php) {
         int s = order[i];
         uint8_t b = php->board[s];
         if (b == 0) {
-            mv.from = NOP;
-            mv.via = NOP;
-            mv.to = static_cast<uint8_t>(s);
-            if ((Mate ? mate_drops<S>()(php, &mv) : all_drops<S>(php, &mv)) == 0) return 0;
+            if (drops_on<S, Mate>(php, mv, s) == 0) return 0;
             if constexpr (F == Family::Allin) {
                 mv.from = NOP;
                 mv.to = static_cast<uint8_t>(s);
@@ -270,10 +276,7 @@ int walk_takemake(PHASE* php, NODE* tmp) {
         int s = order[i];
         uint8_t b = php->board[s];
         if (b == 0) {
-            mv.from = NOP;
-            mv.via = NOP;
-            mv.to = static_cast<uint8_t>(s);
-            if ((Mate ? mate_drops<S>()(php, &mv) : all_drops<S>(php, &mv)) == 0) return 0;
+            if (drops_on<S, Mate>(php, mv, s) == 0) return 0;
             continue;
         }
         if (!(b & T::own_bit)) continue;
