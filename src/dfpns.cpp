@@ -413,76 +413,56 @@ void reopen(NODE* c) {
     else lookup_yo_node(c);
 }
 
-template <bool Self>
-void or_loop(NODE* ndp, PHASE* php) {
+// The threshold loop of a node of side S (an OR node for the attacker, an AND
+// node for the defender): descend into the chosen child while the node stays
+// under both thresholds. A result against the node's side first reopens a
+// child held on a repetition; the node's line length follows its result.
+template <Side S, bool Self>
+void threshold_loop(NODE* ndp, PHASE* php) {
+    constexpr bool Or = S == Side::Hi;
     const int ply = ndp->depth;
     for (;;) {
-        ChildValues v = child_values<false>(ndp);
+        ChildValues v = child_values<!Or>(ndp);
         ndp->PR_NO = v.pn;
         ndp->DP_NO = v.dn;
         if (children_tracing()) print_trace_children(ndp);
         while (ndp->PR_NO < pn_threshold[ply] && ndp->DP_NO < dn_threshold[ply]) {
             NODE* c = v.chosen;
             if (c == nullptr) break;
-            pn_threshold[ply + 1] = pn_threshold[ply] < v.second + 1 ? pn_threshold[ply] : v.second + 1;
-            dn_threshold[ply + 1] = capped(uint64_t{dn_threshold[ply]} + c->DP_NO - ndp->DP_NO);
-            descend<Side::Hi, Self>(ndp, php, c);
+            if constexpr (Or) {
+                pn_threshold[ply + 1] = pn_threshold[ply] < v.second + 1 ? pn_threshold[ply] : v.second + 1;
+                dn_threshold[ply + 1] = capped(uint64_t{dn_threshold[ply]} + c->DP_NO - ndp->DP_NO);
+            } else {
+                pn_threshold[ply + 1] = pn_threshold[ply] + c->PR_NO - ndp->PR_NO;
+                dn_threshold[ply + 1] = capped(dn_threshold[ply] < v.second + 1 ? dn_threshold[ply] : v.second + 1);
+            }
+            descend<S, Self>(ndp, php, c);
             trace_loop_step(ndp);
-            v = child_values<false>(ndp);
+            v = child_values<!Or>(ndp);
             ndp->PR_NO = v.pn;
             ndp->DP_NO = v.dn;
             if (children_tracing()) print_trace_children(ndp);
         }
-        if (node_proven(ndp)) {
-            ndp->rest_len = ndp->next ? static_cast<uint16_t>(1 + calc_min_proven_len(ndp)) : 0;
-        } else if (node_disproven(ndp)) {
-            // Both node kinds of the attacker reopen on disproof: a held defence
-            // may still hold a proof; a proof found elsewhere stands as it is.
-            if (NODE* c = first_loop_child<true>(ndp)) {
-                reopen<Side::Yo>(c);
+        const bool won = Or ? node_proven(ndp) : node_disproven(ndp);
+        const bool lost = Or ? node_disproven(ndp) : node_proven(ndp);
+        if (won) {
+            if (ndp->next == 0) ndp->rest_len = 0;
+            else ndp->rest_len = static_cast<uint16_t>(1 + (Or ? calc_min_proven_len(ndp) : calc_min_disproven_len(ndp)));
+        } else if (lost) {
+            // A held child may still turn the result: the attacker's node reopens
+            // one on disproof, the defender's on proof.
+            if (NODE* c = first_loop_child<Or>(ndp)) {
+                reopen<SideTraits<S>::other>(c);
                 continue;
             }
-            ndp->rest_len = ndp->next ? static_cast<uint16_t>(1 + calc_max_disproven_len(ndp)) : 0;
+            if (ndp->next == 0) ndp->rest_len = 0;
+            else ndp->rest_len = static_cast<uint16_t>(1 + (Or ? calc_max_disproven_len(ndp) : calc_max_proven_len(ndp)));
         }
         break;
     }
-    trace_loop_end(ndp, !Self);
-    store_hi_node(ndp);
-}
-
-template <bool Self>
-void and_loop(NODE* ndp, PHASE* php) {
-    const int ply = ndp->depth;
-    for (;;) {
-        ChildValues v = child_values<true>(ndp);
-        ndp->PR_NO = v.pn;
-        ndp->DP_NO = v.dn;
-        if (children_tracing()) print_trace_children(ndp);
-        while (ndp->PR_NO < pn_threshold[ply] && ndp->DP_NO < dn_threshold[ply]) {
-            NODE* c = v.chosen;
-            if (c == nullptr) break;
-            pn_threshold[ply + 1] = pn_threshold[ply] + c->PR_NO - ndp->PR_NO;
-            dn_threshold[ply + 1] = capped(dn_threshold[ply] < v.second + 1 ? dn_threshold[ply] : v.second + 1);
-            descend<Side::Yo, Self>(ndp, php, c);
-            trace_loop_step(ndp);
-            v = child_values<true>(ndp);
-            ndp->PR_NO = v.pn;
-            ndp->DP_NO = v.dn;
-            if (children_tracing()) print_trace_children(ndp);
-        }
-        if (node_proven(ndp)) {
-            if (NODE* c = first_loop_child<false>(ndp)) {
-                reopen<Side::Hi>(c);
-                continue;
-            }
-            ndp->rest_len = ndp->next ? static_cast<uint16_t>(1 + calc_max_proven_len(ndp)) : 0;
-        } else if (node_disproven(ndp)) {
-            ndp->rest_len = ndp->next ? static_cast<uint16_t>(1 + calc_min_disproven_len(ndp)) : 0;
-        }
-        break;
-    }
-    trace_loop_end(ndp, false);
-    store_yo_node(ndp);
+    trace_loop_end(ndp, Or && !Self);
+    if constexpr (Or) store_hi_node(ndp);
+    else store_yo_node(ndp);
 }
 
 template <bool Self>
@@ -499,7 +479,7 @@ void search_or(NODE* ndp) {
         store_hi_node(ndp);
         return;
     }
-    or_loop<Self>(ndp, php);
+    threshold_loop<Side::Hi, Self>(ndp, php);
 }
 
 template <bool Self>
@@ -540,7 +520,7 @@ void search_and(NODE* ndp) {
         store_yo_node(ndp);
         return;
     }
-    and_loop<Self>(ndp, php);
+    threshold_loop<Side::Yo, Self>(ndp, php);
 }
 
 void solve_root(NODE* root, bool direct, void (*search)(NODE*)) {
