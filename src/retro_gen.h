@@ -8,7 +8,7 @@
 // capture, the piece standing on reloc), cap the piece put back on to. Under PWC
 // with MV_RELOC the captured piece comes back from from (reloc = from).
 //
-// The members that are twins are side templates; the specified names are
+// The members that are twins are side templates; the hi_/yo_ names are
 // their instances.
 #pragma once
 
