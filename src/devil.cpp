@@ -158,10 +158,7 @@ void expand(NODE* ndp, PHASE* php) {
     for (NODE* c = node_at(ndp->next); c;) {
         NODE* following = node_at(c->sibling);
         PHASE* cp = phase_at(c->phase);
-        hash_new_child<S>(php, cp);
-        c->board_key = cp->board_key;
-        c->hand_key = cp->hand_key;
-        c->move = cp->move;
+        key_child<S>(c, php, cp);
         c->phase = 0;
         int rep = count_devil_repetition(c, cp, repetition_mask<S>);
         Fate fate = classify<S, Self>(c, cp, rep);

@@ -159,10 +159,7 @@ void take_new_children(NODE* ndp, PHASE* php) {
     for (NODE* c = node_at(ndp->next); c;) {
         NODE* following = node_at(c->sibling);
         PHASE* cp = phase_at(c->phase);
-        hash_new_child<S>(php, cp);
-        c->board_key = cp->board_key;
-        c->hand_key = cp->hand_key;
-        c->move = cp->move;
+        key_child<S>(c, php, cp);
         // The classification that follows walks this chain.
         __builtin_prefetch(&(S == Side::Hi ? yo_hash : hi_hash)[node_bucket(c)]);
         if (repetition_test && c->depth >= 2) {

@@ -45,15 +45,6 @@ inline void mark_line_end(int ply) {
     if (PHASE* next = phase_stack[ply + 1]) next->phase_flags = PF_LINE_END;
 }
 
-// Keys of a new child of a node where S moves: a move of the other side's piece
-// is keyed by the other side's twin.
-template <Side S>
-inline void hash_new_child(const PHASE* php, PHASE* cp) {
-    bool other = (cp->move.flag & MV_OTHER_SIDE) != 0;
-    if ((S == Side::Hi) != other) hash_hi_move(php, cp);
-    else hash_yo_move(php, cp);
-}
-
 // Children that are not (0, 0): what a revisited node's rebuilt position counts.
 uint16_t count_open_children(const NODE* ndp);
 // A child that still holds its position (detached into cp) leaves the list.

@@ -1,6 +1,7 @@
 // Random numbers, Zobrist key tables, full and incremental position keys.
 #pragma once
 
+#include "side.h"
 #include "zorp.h"
 
 // Allocates and fills every key table for the problem in hand (after the pieces
@@ -15,6 +16,25 @@ void hash_position(PHASE* php);
 // parent's keys). A move with MV_OTHER_SIDE is hashed by the other side's twin.
 void hash_hi_move(const PHASE* parent, PHASE* child);
 void hash_yo_move(const PHASE* parent, PHASE* child);
+
+// The keys of child cp of php after its move (cp->move), made by the attacker
+// or the defender; a move flagged MV_OTHER_SIDE is keyed as the other side's.
+inline void hash_child(bool by_attacker, const PHASE* php, PHASE* cp) {
+    if (by_attacker != ((cp->move.flag & MV_OTHER_SIDE) != 0)) hash_hi_move(php, cp);
+    else hash_yo_move(php, cp);
+}
+template <Side S>
+inline void hash_child(const PHASE* php, PHASE* cp) {
+    hash_child(S == Side::Hi, php, cp);
+}
+// The child's keys, also copied with its move into its node c.
+template <Side S>
+inline void key_child(NODE* c, const PHASE* php, PHASE* cp) {
+    hash_child<S>(php, cp);
+    c->board_key = cp->board_key;
+    c->hand_key = cp->hand_key;
+    c->move = cp->move;
+}
 
 // The board-move part under each capture rule (op_hash_hi_capture, op_hash_yo_capture).
 void hash_hi_capture_plain(const PHASE* parent, PHASE* child, int from, int to);

@@ -16,22 +16,6 @@ inline bool capture_filters() { return (scond_flags & (SC_GREEDY | SC_ABSTINENT)
 inline void count_visit() {
     if (++phase_count >= progress_next) tick_progress();
 }
-// The keys of child cp of php, a move of S or, where the move says so, of the
-// other side.
-template <Side S>
-inline void hash_child(const PHASE* php, PHASE* cp) {
-    const bool other = (cp->move.flag & MV_OTHER_SIDE) != 0;
-    if ((S == Side::Hi) != other) hash_hi_move(php, cp);
-    else hash_yo_move(php, cp);
-}
-// The child's keys, also copied with its move into its node c.
-template <Side S>
-inline void key_child(NODE* c, const PHASE* php, PHASE* cp) {
-    hash_child<S>(php, cp);
-    c->board_key = cp->board_key;
-    c->hand_key = cp->hand_key;
-    c->move = cp->move;
-}
 
 // Roots chosen by the search driver; each returns 0, the solutions having been
 // reported on the way.

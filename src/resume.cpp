@@ -152,9 +152,7 @@ int read_children(Input& in, NODE* parent, uint8_t parent_flags) {
                               ((stip_flags & STIP_SELFMATE) && (n + d) % 2 == 1);
         const int made = attacker ? apply_hi_move_board(from, &c->move, to) : apply_yo_move_board(from, &c->move, to);
         if (made != 0) return -1;
-        const bool other_side = (c->move.flag & MV_OTHER_SIDE) != 0;
-        if (attacker != other_side) hash_hi_move(from, to);
-        else hash_yo_move(from, to);
+        hash_child(attacker, from, to);
         c->board_key = to->board_key;
         c->hand_key = to->hand_key;
         if (r.status & NS_HI_HASHED) store_hi_node(c);

@@ -83,8 +83,7 @@ void replay_ply(int p, const MOVE& mv) {
     const bool by_attacker = attacker_to_move(p - 1);
     if (by_attacker) apply_hi_move_board(parent, &mv, child);
     else apply_yo_move_board(parent, &mv, child);
-    if (by_attacker != ((mv.flag & MV_OTHER_SIDE) != 0)) hash_hi_move(parent, child);
-    else hash_yo_move(parent, child);
+    hash_child(by_attacker, parent, child);
 }
 
 // The line of a width-first solution from its final position at ply d back to

@@ -224,9 +224,7 @@ void replay_node_move(NODE* ndp) {
     const bool by_attacker = attacker_to_move(d - 1);
     if (by_attacker) apply_hi_move_board(parent, &ndp->move, child);
     else apply_yo_move_board(parent, &ndp->move, child);
-    const bool other_side = (ndp->move.flag & MV_OTHER_SIDE) != 0;
-    if (by_attacker != other_side) hash_hi_move(parent, child);
-    else hash_yo_move(parent, child);
+    hash_child(by_attacker, parent, child);
 }
 
 // ---- node-table sweeps ----
