@@ -41,6 +41,15 @@ inline bool needs_analysis() {
     return (scond_flags & SC_TENJIKU) || orphan_pc != NO_PIECE || friend_pc != NO_PIECE;
 }
 
+// A new child's position, taken off its node for classification and analysed
+// where the generators leave the analysis incomplete.
+inline PHASE* detach_position(NODE* c) {
+    PHASE* cp = phase_at(c->phase);
+    c->phase = 0;
+    if (needs_analysis()) dispatch.op_analyze_position(cp);
+    return cp;
+}
+
 inline bool is_capture(const MOVE& m) {
     return m.cap != NO_PIECE || m.via_cap != NO_PIECE || ((fcond_flags & FC_CIRCE) && (m.flag & 0x000C));
 }
@@ -195,9 +204,7 @@ bool expand_or(NODE* ndp, PHASE* php) {
 
     for (NODE* c = node_at(ndp->next); c;) {
         NODE* following = node_at(c->sibling);
-        PHASE* cp = phase_at(c->phase);
-        c->phase = 0;
-        if (needs_analysis()) dispatch.op_analyze_position(cp);
+        PHASE* cp = detach_position(c);
         int d = c->depth;
         const char* held = nullptr;
         if (!Self) held = hold_pattern(c, php);
@@ -303,9 +310,7 @@ bool expand_and(NODE* ndp, PHASE* php) {
 
     for (NODE* c = node_at(ndp->next); c;) {
         NODE* following = node_at(c->sibling);
-        PHASE* cp = phase_at(c->phase);
-        c->phase = 0;
-        if (needs_analysis()) dispatch.op_analyze_position(cp);
+        PHASE* cp = detach_position(c);
         int d = c->depth;
         int t = 3;
         if (d >= 4) {
