@@ -230,18 +230,24 @@ inline bool plain_checks() {
            dispatch.op_analyze_position == &analyze_position && dispatch.op_test_checks == &test_checks;
 }
 
-// Does the attacker piece on s (plain roles) attack k on the board?
-bool plain_piece_attacks(const uint8_t* board, int s, int k) {
-    int pc = board[s] & BB_PC;
+// Does an attacker piece of code pc on s attack k, open(q) telling the squares
+// its rides pass?
+template <class Open>
+bool plain_code_attacks(int pc, int s, int k, Open open) {
     for (const uint8_t* t = side_leap_tbl[0][pc][s]; *t != END; ++t)
         if (*t == k && *t != s) return true;
     for (uint8_t** r = side_ride_tbl[0][pc][s]; *r; ++r)
         for (const uint8_t* t = *r; *t != END; ++t) {
-            if (open_square(board[*t])) continue;
+            if (open(*t)) continue;
             if (*t == k) return true;
             break;
         }
     return false;
+}
+
+// Does the attacker piece on s (plain roles) attack k on the board?
+bool plain_piece_attacks(const uint8_t* board, int s, int k) {
+    return plain_code_attacks(board[s] & BB_PC, s, k, [board](int q) { return open_square(board[q]); });
 }
 
 // True when the first piece beyond k on the line through the vacated square
@@ -287,16 +293,7 @@ bool quiet_hi_move(const PHASE* php, const MOVE& mv) {
     if (pc >= PC_COUNT || !plain_hi_roles(pc)) return false;
     auto open_after = [&](int q) { return q == mv.from || (q != mv.to && open_square(board[q])); };
     uint8_t** reach_of = side_reach_tbl[0][pc];
-    if (reach_of == nullptr || reach_of[mv.to][k]) {
-        for (const uint8_t* t = side_leap_tbl[0][pc][mv.to]; *t != END; ++t)
-            if (*t == k) return false;
-        for (uint8_t** r = side_ride_tbl[0][pc][mv.to]; *r; ++r)
-            for (const uint8_t* t = *r; *t != END; ++t) {
-                if (open_after(*t)) continue;
-                if (*t == k) return false;
-                break;
-            }
-    }
+    if ((reach_of == nullptr || reach_of[mv.to][k]) && plain_code_attacks(pc, mv.to, k, open_after)) return false;
     if (mv.from == NOP || !lines_to<Side::Hi>(k)[mv.from]) return true;
     return no_check_through(board, k, mv, open_after);
 }
