@@ -50,7 +50,6 @@ struct PieceSquares {
 inline void collect_pieces(const PHASE* php, PieceSquares& ps) {
     const uint8_t* board = php->board;
     int n = 0, n0 = 0, n1 = 0;
-    constexpr uint64_t side_bits = 0xc0c0c0c0c0c0c0c0ull;
     auto add = [&](int s) {
         uint8_t b = board[s];
         bool royal = piece_info[b & BB_PC]->attr & B_PA_ROYAL;
@@ -67,12 +66,7 @@ inline void collect_pieces(const PHASE* php, PieceSquares& ps) {
             if (n1 <= RoyalTargets::MAX) ++n1;
         }
     };
-    for (int base = 0; base + 8 <= BOARD_SIZE; base += 8) {
-        uint64_t w;
-        std::memcpy(&w, board + base, 8);
-        for (w &= side_bits; w; w &= w - 1) add(base + (__builtin_ctzll(w) >> 3));
-    }
-    if (board[BOARD_SIZE - 1] & BB_NEUTRAL) add(BOARD_SIZE - 1);
+    for_each_piece_square(board, add);
     ps.count = n;
     ps.rt.count[0] = n0;
     ps.rt.count[1] = n1;

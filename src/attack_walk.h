@@ -25,7 +25,7 @@ inline bool hurdle_square(uint8_t b) { return (b & BB_NEUTRAL) != 0 || b == PC_P
 // Calls f(square) for every square holding a piece of either side, in board
 // order, reading the board eight squares at a time.
 template <class F>
-inline void for_each_piece_square(const uint8_t* board, F f) {
+[[gnu::always_inline]] inline void for_each_piece_square(const uint8_t* board, F f) {
     constexpr uint64_t side_bits = 0xc0c0c0c0c0c0c0c0ull;
     for (int base = 0; base + 8 <= BOARD_SIZE; base += 8) {
         uint64_t w;
