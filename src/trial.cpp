@@ -21,8 +21,10 @@ inline MakeOp trial_chain() {
     return S == Side::Hi ? dispatch.op_make_hi_trial : dispatch.op_make_yo_trial;
 }
 
-// One attempt: make into the scratch position and set its check bits.
-template <Side S>
+// One attempt: make into the scratch position and set its check bits. With
+// RoyalOnly (the defender's move under plain rules) only the defender's royal
+// is tested, by the attacker's pieces.
+template <Side S, bool RoyalOnly = false>
 inline bool attempt(PHASE* php, MOVE* mv, PHASE* scratch) {
     if (trial_chain<S>()(php, mv, scratch) != 0) return false;
     if constexpr (S == Side::Yo) {
@@ -30,6 +32,10 @@ inline bool attempt(PHASE* php, MOVE* mv, PHASE* scratch) {
             // Refused by the judgement that follows; counted as tested.
             ++check_test_count;
             scratch->chk = CHK_YO_CHECKED;
+            return true;
+        }
+        if constexpr (RoyalOnly) {
+            test_yo_checked(scratch);
             return true;
         }
     }
@@ -71,18 +77,10 @@ Verdict judge(PHASE* php, PHASE* scratch) {
 // at the defender's pieces.
 template <Side S>
 inline bool judged_attempt(PHASE* php, MOVE* mv, PHASE* scratch) {
-    if constexpr (S == Side::Yo) {
-        if (!(search_opts & SO_YAS) && plain_check_rules()) {
-            if (trial_chain<S>()(php, mv, scratch) != 0) return false;
-            if (yo_child_stays_checked(php, scratch)) {
-                ++check_test_count;
-                return false;
-            }
-            test_yo_checked(scratch);
-            return judge<S>(php, scratch) == LEGAL;
-        }
-    }
-    return attempt<S>(php, mv, scratch) && judge<S>(php, scratch) == LEGAL;
+    bool made;
+    if (S == Side::Yo && !(search_opts & SO_YAS) && plain_check_rules()) made = attempt<S, true>(php, mv, scratch);
+    else made = attempt<S>(php, mv, scratch);
+    return made && judge<S>(php, scratch) == LEGAL;
 }
 
 template <Side S>
