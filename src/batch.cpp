@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "host.h"
+#include "host/process.h"
 #include "options.h"
 #include "program.h"
 #include "text.h"

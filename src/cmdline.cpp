@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "fairy.h"
-#include "host.h"
+#include "host/process.h"
 #include "options.h"
 #include "program.h"
 #include "text.h"

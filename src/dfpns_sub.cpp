@@ -12,7 +12,7 @@
 #include <initializer_list>
 
 #include "arrange.h"
-#include "console.h"
+#include "host/console.h"
 #include "dispatch.h"
 #include "hashkey.h"
 #include "notation.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "arrange.h"
-#include "console.h"
+#include "host/console.h"
 #include "editor_files.h"
 #include "editor_screens.h"
 #include "notation.h"

@@ -8,11 +8,11 @@
 #include <ctime>
 
 #include "arrange.h"
-#include "console.h"
+#include "host/console.h"
 #include "editor.h"
 #include "editor_screens.h"
 #include "fairy.h"
-#include "host.h"
+#include "host/process.h"
 #include "notation.h"
 #include "options.h"
 #include "pager.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "arrange.h"
-#include "console.h"
+#include "host/console.h"
 #include "editor.h"
 #include "fairy.h"
 #include "options.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console.h"
-#include "host.h"
+#include "host/console.h"
+#include "host/process.h"
 #include "program.h"
 #include "text.h"
 #include "zorp.h"

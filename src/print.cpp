@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "arrange.h"
-#include "console.h"
+#include "host/console.h"
 #include "notation.h"
 #include "options.h"
 #include "piece.h"

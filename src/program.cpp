@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console.h"
+#include "host/console.h"
 
 int64_t start_time = 0;
 

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "arrange.h"
-#include "console.h"
+#include "host/console.h"
 #include "makemove.h"
 #include "notation.h"
 #include "program.h"

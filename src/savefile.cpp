@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "arrange.h"
-#include "console.h"
+#include "host/console.h"
 #include "fairy.h"
 #include "notation.h"
 #include "options.h"

@@ -10,7 +10,7 @@
 #include <initializer_list>
 
 #include "arrange.h"
-#include "console.h"
+#include "host/console.h"
 #include "devil.h"
 #include "dfpns.h"
 #include "helpsearch.h"

@@ -11,7 +11,7 @@
 #include "arrange.h"
 #include "dispatch.h"
 #include "hashkey.h"
-#include "host.h"
+#include "host/process.h"
 #include "movetab.h"
 #include "piece.h"
 #include "print.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "arrange.h"
-#include "console.h"
+#include "host/console.h"
 #include "cook.h"
 #include "devil.h"
 #include "dfpns.h"

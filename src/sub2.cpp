@@ -15,7 +15,7 @@
 #include <initializer_list>
 
 #include "arrange.h"
-#include "console.h"
+#include "host/console.h"
 #include "dispatch.h"
 #include "piece.h"
 #include "report.h"

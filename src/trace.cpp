@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "arrange.h"
-#include "console.h"
+#include "host/console.h"
 #include "notation.h"
 #include "program.h"
 #include "arrange.h"

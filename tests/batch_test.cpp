@@ -14,7 +14,7 @@
 
 #include "batch.h"
 #include "capture.h"
-#include "host.h"
+#include "host/process.h"
 #include "kept_areas.h"
 #include "options.h"
 #include "pool_fixture.h"

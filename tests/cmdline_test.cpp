@@ -11,7 +11,7 @@
 
 #include "capture.h"
 #include "cmdline.h"
-#include "host.h"
+#include "host/process.h"
 #include "test_files.h"
 #include "text.h"
 #include "zorp.h"

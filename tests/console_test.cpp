@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console.h"
+#include "host/console.h"
 #include "key_pipe.h"
 #include "pty_runner.h"
 

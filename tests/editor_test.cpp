@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "arrange.h"
-#include "console.h"
+#include "host/console.h"
 #include "editor.h"
 #include "editor_files.h"
 #include "editor_screens.h"
 #include "fairy.h"
-#include "host.h"
+#include "host/process.h"
 #include "options.h"
 #include "pager.h"
 #include "piece.h"

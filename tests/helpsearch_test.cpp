@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "host/console.h"
 #include "helpsearch_fixture.h"
 #include "key_pipe.h"
 #include "program_run.h"

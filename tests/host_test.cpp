@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host.h"
+#include "host/process.h"
 #include "test_files.h"
 
 TEST(HostMemory, MemAvailableOfMeminfo) {

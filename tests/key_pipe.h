@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "console.h"
+#include "host/console.h"
 
 struct KeyPipe {
     int fd[2];

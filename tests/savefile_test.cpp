@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "host/console.h"
 #include "options.h"
 #include "program.h"
 #include "pty_runner.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "capture.h"
-#include "console.h"
+#include "host/console.h"
 #include "dfpns.h"
 #include "fake_game.h"
 #include "key_pipe.h"

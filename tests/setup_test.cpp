@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "dispatch.h"
-#include "host.h"
+#include "host/process.h"
 #include "setup_fixture.h"
 
 namespace {

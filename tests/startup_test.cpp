@@ -14,8 +14,8 @@
 #include <regex>
 #include <sstream>
 
-#include "console.h"
-#include "host.h"
+#include "host/console.h"
+#include "host/process.h"
 #include "program.h"
 #include "program_run.h"
 #include "pty_runner.h"

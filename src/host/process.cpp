@@ -1,5 +1,5 @@
 // Host services: the program's own file, the memory it may use, running it as a child.
-#include "host.h"
+#include "host/process.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,7 +1,7 @@
 // Console layer on a POSIX terminal: termios raw input, ANSI escape sequences
 // for the cursor and blanking, a shadow cursor, key decoding and the CP932
 // conversion of console text.
-#include "console.h"
+#include "host/console.h"
 
 #include <fcntl.h>
 #include <iconv.h>
