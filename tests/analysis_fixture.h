@@ -5,13 +5,13 @@
 #include <initializer_list>
 #include <utility>
 
-#include "analyze.h"
-#include "analyze_kind.h"
+#include "moves/analysis.h"
+#include "moves/kind_analysis.h"
 #include "board_names.h"
-#include "dispatch.h"
-#include "givescheck.h"
+#include "moves/dispatch.h"
+#include "moves/gives_check.h"
 #include "piece_fixture.h"
-#include "powermap.h"
+#include "moves/power_maps.h"
 
 
 class AnalysisModel : public PieceModel {

@@ -8,7 +8,7 @@
 
 #include "reader_fixture.h"
 #include "test_files.h"
-#include "text.h"
+#include "core/text.h"
 
 namespace {
 

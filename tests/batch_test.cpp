@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "batch.h"
+#include "app/batch.h"
 #include "capture.h"
 #include "host/process.h"
 #include "kept_areas.h"
-#include "options.h"
+#include "problem/options.h"
 #include "pool_fixture.h"
-#include "program.h"
+#include "core/program.h"
 #include "program_run.h"
 #include "pty_runner.h"
 #include "test_files.h"
 #include "text_checks.h"
-#include "zorp.h"
+#include "core/zorp.h"
 
 namespace {
 

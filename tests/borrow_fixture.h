@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "analysis_fixture.h"
-#include "drivers.h"
-#include "fairy.h"
-#include "mobility.h"
-#include "orphan.h"
+#include "moves/condition_moves.h"
+#include "problem/fairy_definitions.h"
+#include "moves/mobility.h"
+#include "moves/borrowed_powers.h"
 
 // ---- trial sinks ----
 

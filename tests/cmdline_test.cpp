@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "capture.h"
-#include "cmdline.h"
+#include "app/command_line.h"
 #include "host/process.h"
 #include "test_files.h"
-#include "text.h"
-#include "zorp.h"
+#include "core/text.h"
+#include "core/zorp.h"
 
 namespace fs = std::filesystem;
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "devil.h"
-#include "dfpns_node.h"
+#include "search/devil.h"
+#include "search/dfpns_node.h"
 #include "fake_game.h"
-#include "nodetab.h"
+#include "search/node_tables.h"
 #include "program_run.h"
 #include "pty_runner.h"
-#include "search.h"
+#include "search/driver.h"
 #include "text_checks.h"
 
 namespace {

@@ -3,10 +3,10 @@
 // move classes.
 #include <gtest/gtest.h>
 
-#include "dfpns.h"
-#include "dispatch.h"
+#include "search/dfpns.h"
+#include "moves/dispatch.h"
 #include "fake_game.h"
-#include "nodetab.h"
+#include "search/node_tables.h"
 #include "piece_fixture.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Move-generation drivers by condition: the children each driver builds.
 #include "borrow_fixture.h"
-#include "makemove.h"
-#include "place.h"
-#include "check.h"
-#include "escape.h"
-#include "sub2.h"
+#include "moves/make_move.h"
+#include "moves/placement.h"
+#include "moves/attacker_moves.h"
+#include "moves/defender_moves.h"
+#include "core/pools.h"
 
 namespace {
 

@@ -17,24 +17,24 @@
 #include <string>
 #include <vector>
 
-#include "arrange.h"
+#include "problem/reader.h"
 #include "host/console.h"
-#include "editor.h"
-#include "editor_files.h"
-#include "editor_screens.h"
-#include "fairy.h"
+#include "editor/editor.h"
+#include "editor/problem_files.h"
+#include "editor/entry_screens.h"
+#include "problem/fairy_definitions.h"
 #include "host/process.h"
-#include "options.h"
-#include "pager.h"
-#include "piece.h"
+#include "problem/options.h"
+#include "editor/help_and_input.h"
+#include "problem/pieces.h"
 #include "pty_runner.h"
-#include "rule.h"
+#include "problem/rule_line.h"
 #include "screen_model.h"
-#include "setup.h"
+#include "problem/validation.h"
 #include "test_files.h"
-#include "text.h"
+#include "core/text.h"
 #include "text_checks.h"
-#include "zorp.h"
+#include "core/zorp.h"
 
 namespace fs = std::filesystem;
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "arrange.h"
-#include "dfpns_sub.h"
-#include "dispatch.h"
-#include "hashkey.h"
-#include "piece.h"
+#include "problem/reader.h"
+#include "search/position_tables.h"
+#include "moves/dispatch.h"
+#include "moves/keys.h"
+#include "problem/pieces.h"
 #include "pool_fixture.h"
-#include "program.h"
-#include "replay.h"
-#include "report.h"
-#include "sub2.h"
-#include "zorp.h"
+#include "core/program.h"
+#include "moves/replay.h"
+#include "report/verdict.h"
+#include "core/pools.h"
+#include "core/zorp.h"
 
 inline MOVE drop_move(uint8_t pc, int file, int rank) {
     MOVE m = empty_move;

@@ -17,18 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
-#include "dispatch.h"
-#include "escape.h"
-#include "gen_kind.h"
-#include "movetab.h"
+#include "moves/attacker_moves.h"
+#include "moves/dispatch.h"
+#include "moves/defender_moves.h"
+#include "moves/kind_moves.h"
+#include "problem/move_tables.h"
 #include "piece_fixture.h"
-#include "analyze.h"
-#include "analyze_kind.h"
-#include "makemove.h"
-#include "place.h"
-#include "setup.h"
-#include "sub2.h"
+#include "moves/analysis.h"
+#include "moves/kind_analysis.h"
+#include "moves/make_move.h"
+#include "moves/placement.h"
+#include "problem/validation.h"
+#include "core/pools.h"
 
 namespace gen_test {
 

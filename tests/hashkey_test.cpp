@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "dispatch.h"
-#include "hashkey.h"
-#include "piece.h"
-#include "zorp.h"
+#include "moves/dispatch.h"
+#include "moves/keys.h"
+#include "problem/pieces.h"
+#include "core/zorp.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 
 #include "capture.h"
 #include "fake_game.h"
-#include "helpsearch.h"
-#include "notation.h"
-#include "piece.h"
-#include "search.h"
+#include "search/help_search.h"
+#include "problem/notation.h"
+#include "problem/pieces.h"
+#include "search/driver.h"
 #include "text_checks.h"
-#include "wfs.h"
+#include "search/width_first.h"
 
 inline MOVE king_move(int from_file, int from_rank, int to_file, int to_rank) {
     return board_move(PC_OU, from_file, from_rank, to_file, to_rank);

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "dispatch.h"
+#include "moves/dispatch.h"
 #include "kept_areas.h"
-#include "makemove.h"
-#include "place.h"
-#include "restrict.h"
-#include "sidetab.h"
+#include "moves/make_move.h"
+#include "moves/placement.h"
+#include "moves/restrictions.h"
+#include "moves/side_tables.h"
 
 constexpr int SQ(int file, int rank) { return square_index(file, rank); }
 constexpr uint8_t HI(int pc) { return static_cast<uint8_t>(BB_HI | pc); }

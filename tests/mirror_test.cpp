@@ -2,7 +2,7 @@
 // children of a symmetric one.
 #include <gtest/gtest.h>
 
-#include "mirror.h"
+#include "moves/mirror.h"
 #include "piece_fixture.h"
 
 namespace {

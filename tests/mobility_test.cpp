@@ -1,6 +1,6 @@
 // Has-move roles and mobility counts.
 #include "borrow_fixture.h"
-#include "powermap.h"
+#include "moves/power_maps.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "nodetab.h"
+#include "search/node_tables.h"
 #include "pool_fixture.h"
 
 namespace {

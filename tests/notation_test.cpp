@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dispatch.h"
+#include "moves/dispatch.h"
 #include "reader_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "fairy.h"
-#include "movetab.h"
-#include "piece.h"
+#include "problem/fairy_definitions.h"
+#include "problem/move_tables.h"
+#include "problem/pieces.h"
 
 class PieceModel : public ::testing::Test {
 protected:

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "arrange.h"
+#include "problem/reader.h"
 #include "capture.h"
-#include "nodetab.h"
-#include "replay.h"
-#include "sub2.h"
-#include "zorp.h"
+#include "search/node_tables.h"
+#include "moves/replay.h"
+#include "core/pools.h"
+#include "core/zorp.h"
 
 // Empty pools and tables, a generous budget, a # problem.
 inline void reset_search_state() {

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "nodetab.h"
+#include "search/node_tables.h"
 #include "pool_fixture.h"
-#include "sub2.h"
+#include "core/pools.h"
 
 namespace {
 

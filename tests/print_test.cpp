@@ -10,10 +10,10 @@
 #include <string>
 
 #include "pty_runner.h"
-#include "report.h"
+#include "report/verdict.h"
 #include "reader_fixture.h"
-#include "movetab.h"
-#include "piece.h"
+#include "problem/move_tables.h"
+#include "problem/pieces.h"
 #include "test_files.h"
 
 namespace {

@@ -7,16 +7,16 @@
 #include <cstring>
 #include <string>
 
-#include "arrange.h"
+#include "problem/reader.h"
 #include "board_names.h"
 #include "capture.h"
-#include "notation.h"
-#include "options.h"
-#include "piece.h"
-#include "print.h"
-#include "rule.h"
-#include "search.h"
-#include "zorp.h"
+#include "problem/notation.h"
+#include "problem/options.h"
+#include "problem/pieces.h"
+#include "report/header.h"
+#include "problem/rule_line.h"
+#include "search/driver.h"
+#include "core/zorp.h"
 
 // Each problem starts from the standard pieces, as a run of the program does:
 // the set-up adapts the piece records to the problem it reads.

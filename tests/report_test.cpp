@@ -4,11 +4,11 @@
 #include <string>
 
 #include "fake_game.h"
-#include "piece.h"
-#include "notation.h"
-#include "program.h"
-#include "report.h"
-#include "sub2.h"
+#include "problem/pieces.h"
+#include "problem/notation.h"
+#include "core/program.h"
+#include "report/verdict.h"
+#include "core/pools.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include <sstream>
 #include <string>
 
-#include "arrange.h"
-#include "dfpns_sub.h"
+#include "problem/reader.h"
+#include "search/position_tables.h"
 #include "fake_game.h"
-#include "notation.h"
+#include "problem/notation.h"
 #include "pool_fixture.h"
 #include "program_run.h"
 #include "pty_runner.h"
-#include "report.h"
-#include "resume.h"
-#include "savefile.h"
+#include "report/verdict.h"
+#include "app/resume.h"
+#include "app/save_file.h"
 #include "test_files.h"
 #include "text_checks.h"
 

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "gen_fixture.h"
-#include "makemove.h"
-#include "retro_gen.h"
+#include "moves/make_move.h"
+#include "moves/retractions.h"
 
 namespace {
 

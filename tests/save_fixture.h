@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "capture.h"
-#include "dfpns_sub.h"
+#include "search/position_tables.h"
 #include "fake_game.h"
-#include "nodetab.h"
-#include "piece.h"
-#include "report.h"
-#include "resume.h"
-#include "savefile.h"
+#include "search/node_tables.h"
+#include "problem/pieces.h"
+#include "report/verdict.h"
+#include "app/resume.h"
+#include "app/save_file.h"
 
 // Builds binary save-file text.
 struct Bytes {

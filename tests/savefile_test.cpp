@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/console.h"
-#include "options.h"
-#include "program.h"
+#include "problem/options.h"
+#include "core/program.h"
 #include "pty_runner.h"
 #include "save_fixture.h"
 #include "test_files.h"

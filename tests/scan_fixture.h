@@ -11,22 +11,22 @@
 #include <utility>
 #include <vector>
 
-#include "arrange.h"
+#include "problem/reader.h"
 #include "board_names.h"
-#include "dispatch.h"
-#include "fairy.h"
-#include "hashkey.h"
-#include "movetab.h"
-#include "piece.h"
-#include "replay.h"
-#include "scan.h"
-#include "analyze.h"
-#include "dfpns_sub.h"
-#include "makemove.h"
-#include "place.h"
-#include "setup.h"
-#include "trial.h"
-#include "try_kind.h"
+#include "moves/dispatch.h"
+#include "problem/fairy_definitions.h"
+#include "moves/keys.h"
+#include "problem/move_tables.h"
+#include "problem/pieces.h"
+#include "moves/replay.h"
+#include "moves/mate_scans.h"
+#include "moves/analysis.h"
+#include "search/position_tables.h"
+#include "moves/make_move.h"
+#include "moves/placement.h"
+#include "problem/validation.h"
+#include "moves/trials.h"
+#include "moves/kind_trials.h"
 
 // A move of code pc from the printed square from (0: a drop) to to.
 inline MOVE square_move(int pc, int from, int to, uint16_t flag = 0) {

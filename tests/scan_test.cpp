@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "sub2.h"
+#include "core/pools.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "capture.h"
 #include "host/console.h"
-#include "dfpns.h"
+#include "search/dfpns.h"
 #include "fake_game.h"
 #include "key_pipe.h"
-#include "search.h"
+#include "search/driver.h"
 #include "text_checks.h"
 
 namespace {

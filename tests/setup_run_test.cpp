@@ -7,7 +7,7 @@
 #include <regex>
 #include <sstream>
 
-#include "program.h"
+#include "core/program.h"
 #include "program_run.h"
 #include "pty_runner.h"
 #include "test_files.h"

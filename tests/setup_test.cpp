@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "dispatch.h"
+#include "moves/dispatch.h"
 #include "host/process.h"
 #include "setup_fixture.h"
 

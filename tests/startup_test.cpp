@@ -16,11 +16,11 @@
 
 #include "host/console.h"
 #include "host/process.h"
-#include "program.h"
+#include "core/program.h"
 #include "program_run.h"
 #include "pty_runner.h"
 #include "test_files.h"
-#include "zorp.h"
+#include "core/zorp.h"
 
 namespace {
 

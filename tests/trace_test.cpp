@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "nodetab.h"
+#include "search/node_tables.h"
 #include "program_run.h"
 #include "pty_runner.h"
 #include "reader_fixture.h"
-#include "arrange.h"
-#include "sub2.h"
+#include "problem/reader.h"
+#include "core/pools.h"
 #include "test_files.h"
-#include "trace.h"
+#include "search/trace.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "nodetab.h"
+#include "search/node_tables.h"
 #include "verify_fixture.h"
 
 namespace {

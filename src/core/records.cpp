@@ -1,0 +1,22 @@
+// The empty problem every position starts from.
+#include "core/zorp.h"
+
+PHASE phase_template;
+uint8_t phase_flags_init = 0;
+
+namespace {
+constexpr int16_t standard_set[8] = {0, 18, 4, 4, 4, 4, 2, 2};  // FU..HI
+}
+
+void init_phase_template() {
+    std::memset(&phase_template, 0, sizeof phase_template);
+    for (int pc = PC_FU; pc <= PC_HI; ++pc) phase_template.yo_hand[pc] = standard_set[pc];
+    phase_template.move = empty_move;
+    phase_template.hi_ou_pos = NOP;
+    phase_template.yo_ou_pos = NOP;
+    phase_template.imitator_pos = NOP;
+}
+
+uint32_t stip_flags = 0;
+uint32_t fcond_flags = 0;
+uint32_t scond_flags = 0;

@@ -1,0 +1,667 @@
+// Children of attacker nodes, and the adders, drops and child test that the
+// defender shares with the attacker as side templates.
+#include "moves/attacker_moves.h"
+
+#include "moves/attack_walk.h"
+#include "moves/dispatch.h"
+#include "problem/fairy_definitions.h"
+#include "problem/move_tables.h"
+#include "problem/pieces.h"
+#include "moves/analysis.h"
+#include "moves/kind_analysis.h"
+#include "moves/make_move.h"
+#include "moves/placement.h"
+#include "problem/validation.h"
+#include "core/side.h"
+#include "core/pools.h"
+
+uint8_t non_check_flag = 0;
+uint8_t child_analysis_flag = 0;
+
+namespace {
+
+constexpr uint8_t END = 0xff;
+
+template <Side S>
+inline MakeOp make_slot() {
+    return S == Side::Hi ? dispatch.op_make_hi_move : dispatch.op_make_yo_move;
+}
+
+template <Side S>
+inline NodeMoveOp drop_adder() {
+    return S == Side::Hi ? dispatch.op_add_hi_drop : dispatch.op_add_yo_drop;
+}
+
+template <Side S>
+inline NodeMoveOp drop_generator() {
+    return S == Side::Hi ? dispatch.op_gen_hi_drops : dispatch.op_gen_yo_drops;
+}
+
+// The royal a move of side S must check.
+template <Side S>
+inline int target_royal(const PHASE* php) {
+    return SideTraits<S>::enemy_royal(php);
+}
+
+template <Side S>
+inline const uint8_t* reach(int pc, int sq) {
+    return side_reach_tbl[SideTraits<S>::index][pc][sq];
+}
+
+// Squares on the lines that end on the royal k: an enemy rider's rays from k.
+template <Side S>
+inline const uint8_t* lines_to(int k) {
+    return side_ride_union[SideTraits<SideTraits<S>::other>::index][k];
+}
+
+// A piece put on sq may become the hurdle a rose lion needs to check k.
+template <Side S>
+inline bool may_complete_hurdle(int k, int sq) {
+    return (fairy_kinds_used & B_MK_ROSELION) && lines_to<S>(k)[sq];
+}
+
+// Whether a board move of code pc can check the royal k: it reaches k from its
+// destination, or leaves a square (its origin, or the square it captured on the
+// way) on a line to k, or becomes a rose lion's hurdle.
+template <Side S>
+inline bool may_check(const MOVE* mv, int pc, int k) {
+    const uint8_t* lines = lines_to<S>(k);
+    return reach<S>(pc, mv->to)[k] || lines[mv->from] || (mv->via != NOP && lines[mv->via]) ||
+           may_complete_hurdle<S>(k, mv->to);
+}
+
+template <Side S>
+inline bool may_promote(const MOVE* mv) {
+    return (PIECE(mv->pc).attr & B_PA_PROMOTABLE) && mv->from != NOP &&
+           (SideTraits<S>::in_zone(mv->from) || SideTraits<S>::in_zone(mv->to));
+}
+
+// An attacker move the child test would refuse as not checking, told on the
+// parent's board before anything is made; counted as made and analysed.
+bool refused_unmade(PHASE* php, MOVE* mv);
+bool unmade_test_applies(const PHASE* php);
+
+template <Side S>
+inline void make_child(NODE* ndp, PHASE* php, MOVE* mv, uint16_t flag) {
+    mv->flag = flag;
+    if constexpr (S == Side::Hi)
+        if (refused_unmade(php, mv)) return;
+    build_child<S, S>(ndp, php, mv);
+}
+
+// Squares in front of and behind sq in S's orientation, NOP at the edge.
+template <Side S>
+inline int square_in_front(int sq) {
+    int rank = sq % 9 + SideTraits<S>::forward;
+    return rank >= 0 && rank <= 8 ? sq + SideTraits<S>::forward : NOP;
+}
+
+template <Side S>
+inline int square_behind(int sq) {
+    int rank = sq % 9 - SideTraits<S>::forward;
+    return rank >= 0 && rank <= 8 ? sq - SideTraits<S>::forward : NOP;
+}
+
+// A drop that borrows from a neighbour (対面, 背面): the enemy piece on lender,
+// neutral included, lends its code.
+template <Side S>
+void add_drop_borrowing(NODE* ndp, PHASE* php, MOVE* mv, int lender) {
+    int k = target_royal<S>(php);
+    if (k == NOP) return;
+    if (lender != NOP && (php->board[lender] & SideTraits<S>::enemy_bit)) mv->eff_pc = php->board[lender] & BB_PC;
+    if (reach<S>(mv->eff_pc, mv->to)[k] || may_complete_hurdle<S>(k, mv->to)) make_child<S>(ndp, php, mv, 0);
+}
+
+// 安南 (lender behind, receiver in front) and 安北 (the other way round): the
+// dropped piece takes the code of an own piece on lender and lends its own code
+// to an own piece on receiver.
+template <Side S>
+void add_drop_lending(NODE* ndp, PHASE* php, MOVE* mv, int lender, int receiver) {
+    int k = target_royal<S>(php);
+    if (k == NOP) return;
+    constexpr uint8_t own = SideTraits<S>::own_bit;
+    int dropped = mv->pc;
+    if (lender != NOP && (php->board[lender] & own)) mv->eff_pc = php->board[lender] & BB_PC;
+    bool checks = reach<S>(mv->eff_pc, mv->to)[k] || may_complete_hurdle<S>(k, mv->to) ||
+                  (receiver != NOP && (php->board[receiver] & own) && reach<S>(dropped, receiver)[k]);
+    if (checks) make_child<S>(ndp, php, mv, 0);
+}
+
+// ネコ鮮 / ネコネコ鮮: the run of pieces on the drop square's file that holds the
+// drop square reverses its powers; the drop square itself counts as holding the
+// dropped code. Made when some own square of the run checks with its new code.
+template <Side S, bool EitherSide>
+void add_drop_run(NODE* ndp, PHASE* php, MOVE* mv) {
+    int k = target_royal<S>(php);
+    if (k == NOP) return;
+    constexpr uint8_t own = SideTraits<S>::own_bit;
+    constexpr uint8_t run_bits = EitherSide ? BB_NEUTRAL : own;
+    const uint8_t* board = php->board;
+    int to = mv->to, file_base = to - to % 9;
+    int top = to % 9, bottom = to % 9;
+    while (top > 0 && (board[file_base + top - 1] & run_bits)) --top;
+    while (bottom < 8 && (board[file_base + bottom + 1] & run_bits)) ++bottom;
+    auto code_at = [&](int sq) { return sq == to ? mv->pc : board[sq] & BB_PC; };
+    bool checks = false;
+    for (int r = top; r <= bottom; ++r) {
+        int sq = file_base + r;
+        int power = code_at(file_base + top + bottom - r);
+        if (sq == to) mv->eff_pc = static_cast<uint8_t>(power);
+        if ((sq == to || (board[sq] & own)) && reach<S>(power, sq)[k]) checks = true;
+    }
+    if (checks || may_complete_hurdle<S>(k, to)) make_child<S>(ndp, php, mv, 0);
+}
+
+// Each held code of hand_pcs through the side's drop adder.
+template <Side S, bool ExpandChameleon>
+void drop_held(NODE* ndp, PHASE* php, MOVE* mv) {
+    const int16_t* hand = SideTraits<S>::hand(php);
+    for (const uint8_t* c = hand_pcs; *c != END; ++c) {
+        if (hand[*c] <= 0) continue;
+        if (ExpandChameleon && *c == chameleon_pc) {
+            for (int i = 0; i < chameleon_member_count; ++i) {
+                mv->pc = mv->eff_pc = chameleon_members[i].code;
+                drop_adder<S>()(ndp, php, mv);
+            }
+        } else {
+            mv->pc = mv->eff_pc = *c;
+            drop_adder<S>()(ndp, php, mv);
+        }
+    }
+}
+
+// Does the catalogue list v hold the vector (dx, dy)?
+bool lists_vector(const VECTOR* v, int dx, int dy) {
+    for (; v->dx || v->dy; ++v)
+        if (v->dx == dx && v->dy == dy) return true;
+    return false;
+}
+
+// A piece on the board already bears on the defender's royal k, so whether it
+// checks is up to the Imitator and the pre-filter cannot tell.
+bool imitator_decides_check(const PHASE* php, int k) {
+    const uint8_t* board = php->board;
+    int kx = k / 9, ky = k % 9;
+    for (const uint8_t* s = rev_leap_tbl[k]; *s != END; ++s) {
+        if (!(board[*s] & BB_HI)) continue;
+        const FP_INFO& row = fp_info[PIECE(board[*s] & BB_PC).fp_id];
+        if (lists_vector(row.hi_leaps, kx - *s / 9, ky - *s % 9)) return true;
+    }
+    for (const uint8_t* s = rev_ride_tbl[k]; *s != END; ++s) {
+        uint8_t b = board[*s];
+        if ((b & BB_NEUTRAL) == BB_YO) continue;
+        int dx = kx - *s / 9, dy = ky - *s % 9;  // the ride vector toward k
+        int x = *s / 9, y = *s % 9;
+        while (b == 0 || b == PC_PT) {
+            x -= dx, y -= dy;
+            if (x < 0 || x > 8 || y < 0 || y > 8) break;
+            b = board[x * 9 + y];
+        }
+        if (!(b & BB_HI)) continue;
+        if (lists_vector(fp_info[PIECE(b & BB_PC).fp_id].hi_rides, dx, dy)) return true;
+    }
+    return false;
+}
+
+// ---- children the child test would refuse, told without the analysis ----
+//
+// Under plain rules the child test refuses an attacker move that leaves the
+// defender's royal unchecked, and a defender move that leaves it in check.
+// When the royal was not in check before an attacker move, only the moved
+// piece and a line through the vacated square can check it, so those two are
+// looked at (before the move is made where the make slot allows, else on the
+// child's board). A defender's move or drop of another piece onto a square
+// off every check line, capturing no checking piece, leaves each check
+// standing; a royal move is refused when an attacker piece is found to attack
+// its square. Each test only claims what it has found; anything else goes to
+// the analysis.
+
+inline bool plain_hi_roles(int pc) {
+    const PIECE_INFO* pi = piece_info[pc];
+    return pi && (pi->analyze_hi_leaper == &analyze_leap<Side::Hi> || pi->analyze_hi_leaper == &analyze_none) &&
+           (pi->analyze_hi_rider == &analyze_ride<Side::Hi> || pi->analyze_hi_rider == &analyze_none);
+}
+
+// Rules under which every check of a child comes from the plain walks.
+inline bool plain_checks() {
+    return fcond_flags == 0 && fairy_kinds_used == 0 &&
+           !(scond_flags & (SC_MULTI_KING | SC_MULTI_ROYAL | SC_TRANSFORMATION | SC_MIMIC_FAMILY)) &&
+           (orphan_pc & friend_pc & chameleon_pc & imitator_pc & equihopper_pc) == 0xff &&
+           dispatch.op_analyze_position == &analyze_position && dispatch.op_test_checks == &test_checks;
+}
+
+// Does an attacker piece of code pc on s attack k, open(q) telling the squares
+// its rides pass?
+template <class Open>
+bool plain_code_attacks(int pc, int s, int k, Open open) {
+    for (const uint8_t* t = side_leap_tbl[0][pc][s]; *t != END; ++t)
+        if (*t == k && *t != s) return true;
+    for (uint8_t** r = side_ride_tbl[0][pc][s]; *r; ++r)
+        for (const uint8_t* t = *r; *t != END; ++t) {
+            if (open(*t)) continue;
+            if (*t == k) return true;
+            break;
+        }
+    return false;
+}
+
+// Does the attacker piece on s (plain roles) attack k on the board?
+bool plain_piece_attacks(const uint8_t* board, int s, int k) {
+    return plain_code_attacks(board[s] & BB_PC, s, k, [board](int q) { return open_square(board[q]); });
+}
+
+// True when the first piece beyond k on the line through the vacated square
+// mv.from certainly gives no check; open(q) tells the squares the line passes.
+// The mover, already found not to check, may stand on the line at mv.to.
+template <class Open>
+bool no_check_through(const uint8_t* board, int k, const MOVE& mv, Open open) {
+    int dx = mv.from / 9 - k / 9, dy = mv.from % 9 - k % 9;
+    if (dx != 0 && dy != 0 && dx != dy && dx != -dy) return false;
+    dx = sign(dx), dy = sign(dy);
+    for (int x = k / 9 + dx, y = k % 9 + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy) {
+        int q = x * 9 + y;
+        if (open(q)) continue;
+        if (q == mv.to || !(board[q] & BB_HI)) return true;
+        return plain_hi_roles(board[q] & BB_PC) && !side_reach_tbl[0][board[q] & BB_PC][q][k];
+    }
+    return true;
+}
+
+// True when the child certainly leaves the defender's royal k unchecked.
+bool quiet_hi_child(const PHASE* parent, const PHASE* child) {
+    const int k = parent->yo_ou_pos;
+    const MOVE& mv = child->move;
+    if (k == NOP || mv.reloc != NOP || mv.via != NOP || child->board[k] != parent->board[k]) return false;
+    const uint8_t* board = child->board;
+    const int pc = board[mv.to] & BB_PC;
+    if (!plain_hi_roles(pc)) return false;
+    // The reach board holds every square the walks can hit.
+    uint8_t** reach_of = side_reach_tbl[0][pc];
+    if ((reach_of == nullptr || reach_of[mv.to][k]) && plain_piece_attacks(board, mv.to, k)) return false;
+    if (mv.from == NOP || !lines_to<Side::Hi>(k)[mv.from]) return true;
+    return no_check_through(board, k, mv, [&](int q) { return open_square(board[q]); });
+}
+
+// The same certainty as quiet_hi_child, read before the move is made: the
+// mover will stand on mv.to and mv.from will be empty. Only under the plain
+// make slots, where a move is refused only by its placement.
+bool quiet_hi_move(const PHASE* php, const MOVE& mv) {
+    const int k = php->yo_ou_pos;
+    if (k == NOP || mv.via != NOP || mv.to == k || mv.to == mv.from) return false;
+    const uint8_t* board = php->board;
+    const int pc = mv.from == NOP ? mv.pc : (board[mv.from] & BB_PC) | ((mv.flag & MV_PROMOTE) ? BB_PROMOTED : 0);
+    if (pc >= PC_COUNT || !plain_hi_roles(pc)) return false;
+    auto open_after = [&](int q) { return q == mv.from || (q != mv.to && open_square(board[q])); };
+    uint8_t** reach_of = side_reach_tbl[0][pc];
+    if ((reach_of == nullptr || reach_of[mv.to][k]) && plain_code_attacks(pc, mv.to, k, open_after)) return false;
+    if (mv.from == NOP || !lines_to<Side::Hi>(k)[mv.from]) return true;
+    return no_check_through(board, k, mv, open_after);
+}
+
+// Does an attacker piece with plain roles on q attack t on the board?
+bool plain_attacker_on(const uint8_t* board, int q, int t) {
+    if (!(board[q] & BB_HI)) return false;
+    int pc = board[q] & BB_PC;
+    if (!plain_hi_roles(pc)) return false;
+    uint8_t** reach_of = side_reach_tbl[0][pc];
+    return (reach_of == nullptr || reach_of[q][t]) && plain_piece_attacks(board, q, t);
+}
+
+// An attacker piece found attacking t: the nearest piece of each line through
+// t, the neighbours and the two knight squares. A miss proves nothing.
+bool attacker_found_on(const uint8_t* board, int t) {
+    const int tx = t / 9, ty = t % 9;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (dx == 0 && dy == 0) continue;
+            for (int x = tx + dx, y = ty + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy) {
+                int q = x * 9 + y;
+                if (open_square(board[q])) continue;
+                if (plain_attacker_on(board, q, t)) return true;
+                break;
+            }
+        }
+    for (int dx = -1; dx <= 1; dx += 2) {
+        int x = tx + dx, y = ty + 2;
+        if (x >= 0 && x < 9 && y < 9 && plain_attacker_on(board, x * 9 + y, t)) return true;
+    }
+    return false;
+}
+
+// True when the defender's child certainly leaves its royal in check: a move
+// or drop of another piece off every check line that captures no checking
+// piece, or a royal move onto a square an attacker piece is found to attack.
+bool checked_yo_child(const PHASE* parent, const PHASE* child) {
+    const MOVE& mv = child->move;
+    if (mv.reloc != NOP || mv.via != NOP) return false;
+    const PIECE_INFO* pi = piece_info[child->board[mv.to] & BB_PC];
+    if (pi == nullptr) return false;
+    if (pi->attr & B_PA_ROYAL) return mv.from != NOP && attacker_found_on(child->board, mv.to);
+    if (parent->sq_flags[mv.to] & SQ_HI_CHECK) return false;
+    if (mv.cap == NO_PIECE) return true;
+    const uint8_t* board = parent->board;
+    const int k = parent->yo_ou_pos;
+    if (k == NOP || !(board[mv.to] & BB_HI) || !plain_hi_roles(board[mv.to] & BB_PC)) return false;
+    return !plain_attacker_on(board, mv.to, k);
+}
+
+}  // namespace
+
+bool plain_check_rules() { return plain_checks(); }
+
+namespace {
+// Rules under which refused_unmade judges every attacker move made through make_child.
+bool unmade_test_applies(const PHASE* php) {
+    return non_check_flag == 0 && !(php->chk & CHK_YO_CHECKED) && phase_flags_init == 0 &&
+           !(scond_flags & SC_NO_CAPTURE_FAMILY) && dispatch.op_make_hi_move == &make_hi_move &&
+           dispatch.op_apply_hi_move == &apply_hi_move && plain_checks();
+}
+
+bool refused_unmade(PHASE* php, MOVE* mv) {
+    if (!unmade_test_applies(php) || !quiet_hi_move(php, *mv)) return false;
+    ++made_move_count;
+    bool placed = (PIECE(mv->pc).attr & PLACEMENT_ATTRS) != 0;
+    if (placed && (mv->from == NOP || dispatch.op_is_mover_kept(php, mv) == 1) && test_move_placement<Side::Hi>(php, mv))
+        return true;
+    ++analysis_count;
+    return true;
+}
+}  // namespace
+
+// The kind bits tell a position of the analysis, whose check lines are
+// marked, from one of the check test, whose lines are not.
+bool yo_child_stays_checked(const PHASE* parent, const PHASE* child) {
+    return (parent->chk & CHK_YO_CHECKED) && (parent->chk & (CHK_LEAP | CHK_LINE)) && plain_checks() &&
+           checked_yo_child(parent, child);
+}
+
+namespace {
+
+// The child test's refusal of the child, when it is certain without the analysis.
+template <Side Mover, Side Tester>
+inline bool refused_unanalysed(const PHASE* parent, const PHASE* child) {
+    if constexpr (Mover != Tester) {
+        return false;
+    } else if constexpr (Mover == Side::Hi) {
+        // Where the move was judged before it was made, it needs no second look.
+        return non_check_flag == 0 && !(parent->chk & CHK_YO_CHECKED) && plain_checks() &&
+               !unmade_test_applies(parent) && quiet_hi_child(parent, child);
+    } else {
+        return yo_child_stays_checked(parent, child);
+    }
+}
+
+}  // namespace
+
+template <Side Mover, Side Tester>
+void build_child(NODE* ndp, PHASE* php, MOVE* mv) {
+    NODE* child = alloc_node();
+    PHASE* cp = phase_at(child->phase);
+    bool refused = make_slot<Mover>()(php, mv, cp) != 0;
+    if (!refused && refused_unanalysed<Mover, Tester>(php, cp)) {
+        ++analysis_count;  // the statistics count it as analysed
+        refused = true;
+    }
+    if (refused || test_child<Tester>(php, cp) != 0) {
+        free_phase(cp);
+        child->phase = 0;
+        free_node(child);
+        return;
+    }
+    push_child(ndp, child);
+    child->depth = cp->depth;
+}
+
+template <Side S>
+void add_move(NODE* ndp, PHASE* php, MOVE* mv) {
+    make_child<S>(ndp, php, mv, 0);
+    if (may_promote<S>(mv)) make_child<S>(ndp, php, mv, MV_PROMOTE);
+}
+
+// A capture with a second rebirth square reports it through MV_ALT in the
+// working move; the alternative becomes a child of its own.
+template <Side S>
+void add_move_circe(NODE* ndp, PHASE* php, MOVE* mv) {
+    make_child<S>(ndp, php, mv, 0);
+    if (mv->flag & MV_ALT) make_child<S>(ndp, php, mv, MV_ALT);
+    if (!may_promote<S>(mv)) return;
+    make_child<S>(ndp, php, mv, MV_PROMOTE);
+    if (mv->flag & MV_ALT) make_child<S>(ndp, php, mv, MV_ALT | MV_PROMOTE);
+}
+
+template <Side S>
+void add_move_prefilter(NODE* ndp, PHASE* php, MOVE* mv) {
+    int k = target_royal<S>(php);
+    if (k == NOP) return;
+    if (may_check<S>(mv, mv->pc, k)) make_child<S>(ndp, php, mv, 0);
+    if (may_promote<S>(mv) && may_check<S>(mv, promoted_code(mv->pc), k)) make_child<S>(ndp, php, mv, MV_PROMOTE);
+}
+
+template <Side S>
+void add_move_prefilter_circe(NODE* ndp, PHASE* php, MOVE* mv) {
+    int k = target_royal<S>(php);
+    if (k == NOP) return;
+    if (may_check<S>(mv, mv->pc, k)) {
+        make_child<S>(ndp, php, mv, 0);
+        if (mv->flag & MV_ALT) make_child<S>(ndp, php, mv, MV_ALT);
+    }
+    if (may_promote<S>(mv) && may_check<S>(mv, promoted_code(mv->pc), k)) {
+        make_child<S>(ndp, php, mv, MV_PROMOTE);
+        if (mv->flag & MV_ALT) make_child<S>(ndp, php, mv, MV_ALT | MV_PROMOTE);
+    }
+}
+
+template <Side S>
+void add_move_by_other(NODE* ndp, PHASE* php, MOVE* mv) {
+    constexpr Side O = SideTraits<S>::other;
+    mv->flag = MV_OTHER_SIDE;
+    build_child<S, O>(ndp, php, mv);
+    if (!may_promote<S>(mv)) return;
+    mv->flag = MV_OTHER_SIDE | MV_PROMOTE;
+    build_child<S, O>(ndp, php, mv);
+}
+
+template <Side S>
+void add_drop(NODE* ndp, PHASE* php, MOVE* mv) {
+    make_child<S>(ndp, php, mv, 0);
+}
+
+template <Side S>
+void add_drop_by_other(NODE* ndp, PHASE* php, MOVE* mv) {
+    mv->flag = MV_OTHER_SIDE;
+    build_child<S, SideTraits<S>::other>(ndp, php, mv);
+}
+
+template <Side S>
+void add_drop_prefilter(NODE* ndp, PHASE* php, MOVE* mv) {
+    int k = target_royal<S>(php);
+    if (k == NOP) return;
+    if (reach<S>(mv->pc, mv->to)[k] || may_complete_hurdle<S>(k, mv->to)) make_child<S>(ndp, php, mv, 0);
+}
+
+// Madrasi: also where the analysis marked that a drop may free a checking piece.
+template <Side S>
+void add_drop_madrasi(NODE* ndp, PHASE* php, MOVE* mv) {
+    int k = target_royal<S>(php);
+    if (k == NOP) return;
+    constexpr uint8_t mark = S == Side::Hi ? SQ_HI_MARK2 : SQ_YO_MARK2;
+    if (reach<S>(mv->pc, mv->to)[k] || (php->sq_flags[mv->to] & mark) || may_complete_hurdle<S>(k, mv->to))
+        make_child<S>(ndp, php, mv, 0);
+}
+
+template <Side S>
+void add_drop_annan(NODE* ndp, PHASE* php, MOVE* mv) {
+    add_drop_lending<S>(ndp, php, mv, square_behind<S>(mv->to), square_in_front<S>(mv->to));
+}
+
+template <Side S>
+void add_drop_anhoku(NODE* ndp, PHASE* php, MOVE* mv) {
+    add_drop_lending<S>(ndp, php, mv, square_in_front<S>(mv->to), square_behind<S>(mv->to));
+}
+
+template <Side S>
+void add_drop_taimen(NODE* ndp, PHASE* php, MOVE* mv) {
+    add_drop_borrowing<S>(ndp, php, mv, square_in_front<S>(mv->to));
+}
+
+template <Side S>
+void add_drop_haimen(NODE* ndp, PHASE* php, MOVE* mv) {
+    add_drop_borrowing<S>(ndp, php, mv, square_behind<S>(mv->to));
+}
+
+template <Side S>
+void add_drop_nekosen(NODE* ndp, PHASE* php, MOVE* mv) {
+    add_drop_run<S, false>(ndp, php, mv);
+}
+
+template <Side S>
+void add_drop_nekonekosen(NODE* ndp, PHASE* php, MOVE* mv) {
+    add_drop_run<S, true>(ndp, php, mv);
+}
+
+template <Side S>
+void gen_drops(NODE* ndp, PHASE* php, MOVE* mv) {
+    drop_held<S, true>(ndp, php, mv);
+}
+
+template <Side S>
+void drop_held_kinds(NODE* ndp, PHASE* php, MOVE* mv) {
+    drop_held<S, false>(ndp, php, mv);
+}
+
+template <Side S>
+void drop_mate_kinds(NODE* ndp, PHASE* php, SquareFilter wanted) {
+    const int16_t* hand = SideTraits<S>::hand(php);
+    int a = dropmate_kinds[0], b = dropmate_kinds[1];
+    bool has_a = a != END && hand[a] > 0, has_b = b != END && hand[b] > 0;
+    if (!has_a && !has_b) return;
+    MOVE mv = empty_move;
+    for (int sq = 0; sq < BOARD_SIZE; ++sq) {
+        if (php->board[sq] != 0 || (wanted && !wanted(php, sq))) continue;
+        mv.from = NOP;
+        mv.to = static_cast<uint8_t>(sq);
+        if (has_a) {
+            mv.pc = mv.eff_pc = static_cast<uint8_t>(a);
+            drop_adder<S>()(ndp, php, &mv);
+        }
+        if (has_b) {
+            mv.pc = mv.eff_pc = static_cast<uint8_t>(b);
+            drop_adder<S>()(ndp, php, &mv);
+        }
+    }
+}
+
+template <Side S>
+void gen_final_drops(NODE* ndp, PHASE* php) {
+    drop_mate_kinds<S>(ndp, php, nullptr);
+}
+
+template <Side S>
+void gen_side_moves(NODE* ndp, PHASE* php) {
+    if constexpr (S == Side::Hi)
+        if (imitator_pretest & 0x80000000u) select_hi_move_adder(php);
+    for (int sq = 0; sq < BOARD_SIZE; ++sq) {
+        uint8_t b = php->board[sq];
+        MOVE mv = empty_move;
+        if (b == 0) {
+            mv.from = NOP;
+            mv.to = static_cast<uint8_t>(sq);
+            drop_generator<S>()(ndp, php, &mv);
+        } else if (b & SideTraits<S>::own_bit) {
+            mv.pc = b & BB_PC;
+            mv.eff_pc = php->eff_board[sq] & BB_PC;
+            mv.from = static_cast<uint8_t>(sq);
+            const PIECE_INFO& info = PIECE(mv.eff_pc);
+            if constexpr (S == Side::Hi) {
+                info.gen_hi_moves_leaper(ndp, php, &mv);
+                info.gen_hi_moves_rider(ndp, php, &mv);
+            } else {
+                info.gen_yo_moves_leaper(ndp, php, &mv);
+                info.gen_yo_moves_rider(ndp, php, &mv);
+            }
+        }
+    }
+}
+
+template <Side S>
+int test_child(PHASE* parent, PHASE* child) {
+    if ((fcond_flags & FC_TAKE_MAKE_FAMILY) && child->move.cap != NO_PIECE) {
+        ++parent->child_count;
+        return 0;
+    }
+    child_analysis_flag = 0xff;
+    int illegal = dispatch.op_analyze_position(child);
+    child_analysis_flag = 0;
+    if (illegal) return -1;
+    if (child->chk & SideTraits<S>::checked_bit) {
+        if (!(scond_flags & SC_MULTI_KING)) return -1;
+        count_royals(child);
+        if ((S == Side::Hi ? hi_royal_count : yo_royal_count) == 1) return -1;
+    }
+    if constexpr (S == Side::Hi)
+        if (!(child->chk & CHK_YO_CHECKED) && non_check_flag == 0) return -1;
+    if (parent->phase_flags & PF_SYMMETRIC) {
+        if (dispatch.op_filter_mirror_move(child) == 0) return -1;
+    } else if (xs_enabled == 0xff) {
+        dispatch.op_test_mirror(child);
+    }
+    ++parent->child_count;
+    return 0;
+}
+
+void gen_hi_drops_prefilter(NODE* ndp, PHASE* php, MOVE* mv) {
+    int k = php->yo_ou_pos;
+    if (k == NOP || !(yo_leap_union[k][mv->to] || yo_ride_union[k][mv->to])) return;
+    drop_held<Side::Hi, false>(ndp, php, mv);
+}
+
+void gen_hi_final_drops_prefilter(NODE* ndp, PHASE* php) {
+    if (php->yo_ou_pos == NOP) return;
+    drop_mate_kinds<Side::Hi>(ndp, php, [](const PHASE* p, int sq) {
+        return yo_leap_union[p->yo_ou_pos][sq] || yo_ride_union[p->yo_ou_pos][sq];
+    });
+}
+
+void select_hi_move_adder(PHASE* php) {
+    // Non-checking moves are wanted: nothing may be filtered.
+    if (non_check_flag || (php->yo_ou_pos != NOP && imitator_decides_check(php, php->yo_ou_pos)))
+        dispatch.op_add_hi_move = add_hi_move;
+    else
+        dispatch.op_add_hi_move = add_hi_move_prefilter;
+}
+
+#undef ZORP_BOTH_SIDES
+#define ZORP_BOTH_SIDES(fn)                                \
+    template void fn<Side::Hi>(NODE*, PHASE*, MOVE*); \
+    template void fn<Side::Yo>(NODE*, PHASE*, MOVE*);
+ZORP_BOTH_SIDES(add_move)
+ZORP_BOTH_SIDES(add_move_circe)
+ZORP_BOTH_SIDES(add_move_prefilter)
+ZORP_BOTH_SIDES(add_move_prefilter_circe)
+ZORP_BOTH_SIDES(add_move_by_other)
+ZORP_BOTH_SIDES(add_drop)
+ZORP_BOTH_SIDES(add_drop_by_other)
+ZORP_BOTH_SIDES(add_drop_prefilter)
+ZORP_BOTH_SIDES(add_drop_madrasi)
+ZORP_BOTH_SIDES(add_drop_annan)
+ZORP_BOTH_SIDES(add_drop_anhoku)
+ZORP_BOTH_SIDES(add_drop_taimen)
+ZORP_BOTH_SIDES(add_drop_haimen)
+ZORP_BOTH_SIDES(add_drop_nekosen)
+ZORP_BOTH_SIDES(add_drop_nekonekosen)
+ZORP_BOTH_SIDES(gen_drops)
+ZORP_BOTH_SIDES(drop_held_kinds)
+#undef ZORP_BOTH_SIDES
+
+template void build_child<Side::Hi, Side::Hi>(NODE*, PHASE*, MOVE*);
+template void build_child<Side::Hi, Side::Yo>(NODE*, PHASE*, MOVE*);
+template void build_child<Side::Yo, Side::Yo>(NODE*, PHASE*, MOVE*);
+template void build_child<Side::Yo, Side::Hi>(NODE*, PHASE*, MOVE*);
+template void drop_mate_kinds<Side::Hi>(NODE*, PHASE*, SquareFilter);
+template void drop_mate_kinds<Side::Yo>(NODE*, PHASE*, SquareFilter);
+template void gen_final_drops<Side::Hi>(NODE*, PHASE*);
+template void gen_final_drops<Side::Yo>(NODE*, PHASE*);
+template void gen_side_moves<Side::Hi>(NODE*, PHASE*);
+template void gen_side_moves<Side::Yo>(NODE*, PHASE*);
+template int test_child<Side::Hi>(PHASE*, PHASE*);
+template int test_child<Side::Yo>(PHASE*, PHASE*);

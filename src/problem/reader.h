@@ -1,0 +1,41 @@
+// Problem-text reader and problem set-up.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "core/zorp.h"
+
+// Reads option lines and the problem text from in and sets the problem up:
+// 0, or nonzero after a message.
+int read_problem(FILE* in);
+// The validation and search set-up that ends read_problem: 0, or -1 after a message.
+int setup_problem();
+// Replays the deferred MOVES= option lines of the problem just read (the stream
+// is left where it was): 0, or -1 when a list was refused.
+int replay_moves_lines();
+
+// Prints an input error; position points into input_line, or is null for no column.
+void report_input_error(const char* message, const char* position);
+// Title at p (after blanks) into problem_title when an opener stands there;
+// returns the position after the title, or after the blanks without one.
+char* parse_title(char* p);
+// Square objects of square_objects onto the board of php.
+void place_square_objects(PHASE* php);
+// Removes every square object of code from square_objects.
+void clear_square_object(uint8_t code);
+// Empties every square of php holding exactly the byte code.
+void clear_board_code(PHASE* php, uint8_t code);
+
+// Marks of the text just read: the defender's hand was written out, a neutral
+// piece was placed or held.
+extern uint8_t yo_hand_written;
+extern uint8_t neutral_piece_seen;
+
+// Royal pieces each side can own (board, royal pieces in hand, promotions into royals).
+extern int16_t hi_royal_total, yo_royal_total;
+
+extern PHASE** phase_stack;  // position at each ply of the current line
+extern NODE** node_stack;    // node at each ply of the current line
+extern NODE* ndp_root;
+

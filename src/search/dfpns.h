@@ -1,0 +1,58 @@
+// df-pn search of the mates (#) and selfmates (S#).
+#pragma once
+
+#include "core/zorp.h"
+
+// Roots: attacker first / defender first.
+void solve_hi_direct(NODE* root);
+void solve_yo_direct(NODE* root);
+void solve_hi_self(NODE* root);
+void solve_yo_self(NODE* root);
+
+// Node functions: search the node until its thresholds are crossed or it is solved.
+void search_hi_direct(NODE* ndp);
+void search_yo_direct(NODE* ndp);
+void search_hi_self(NODE* ndp);
+void search_yo_self(NODE* ndp);
+
+// An 81-square set: squares 0-53 in low, 54-80 as bit (square - 53) of high.
+struct ATTACK_BOARD {
+    uint64_t low;
+    uint32_t high;
+};
+inline void board_add(ATTACK_BOARD& b, int sq) {
+    if (sq < 54) b.low |= uint64_t{1} << sq;
+    else b.high |= uint32_t{1} << (sq - 53);
+}
+inline bool board_has(const ATTACK_BOARD& b, int sq) {
+    return sq < 54 ? (b.low >> sq) & 1 : (b.high >> (sq - 53)) & 1;
+}
+inline void board_merge(ATTACK_BOARD& to, const ATTACK_BOARD& from) {
+    to.low |= from.low;
+    to.high |= from.high;
+}
+
+// Squares attacked by a piece of each code standing on each square.
+extern ATTACK_BOARD hi_attack_tbl[PC_COUNT][BOARD_SIZE];
+extern ATTACK_BOARD yo_attack_tbl[PC_COUNT][BOARD_SIZE];
+// The boards of the position last given to build_attack_boards.
+extern ATTACK_BOARD hi_attacks, yo_attacks, hi_king_zone, yo_king_zone;
+
+void prepare_attack_tables();
+void build_attack_boards(const PHASE* php);
+// 2 when the square is attacked by the side's non-royal pieces, plus 1 next to its royal.
+int hi_square_control(int sq);
+int yo_square_control(int sq);
+// Adds the attacks of code from sq to the attacker's (side BB_HI) or defender's (BB_YO) board.
+void set_piece_attack_board(int sq, int code, int side);
+// OR the move class into the move, on the boards of the child position.
+void classify_hi_move(MOVE* mv, const PHASE* child);
+void classify_move(MOVE* mv, const PHASE* child);
+
+// Child filters of the abstinent, greedy, Maxi and Mini conditions.
+void prune_hi_abstinent(NODE* ndp, PHASE* php);
+void prune_hi_greedy(NODE* ndp, PHASE* php);
+void prune_yo_abstinent(NODE* ndp, PHASE* php);
+void prune_yo_greedy(NODE* ndp, PHASE* php);
+void prune_yo_maxi(NODE* ndp, PHASE* php);
+void prune_yo_mini(NODE* ndp, PHASE* php);

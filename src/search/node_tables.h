@@ -1,0 +1,67 @@
+// Node tables, repetition tests, proof-number arithmetic and child selection.
+#pragma once
+
+#include "core/zorp.h"
+
+// Chain of a node in hi_hash / yo_hash.
+inline uint32_t node_bucket(const NODE* ndp) {
+    return (static_cast<uint32_t>(ndp->board_key) ^ ndp->hand_key) & NODE_TABLE_MASK;
+}
+// The devil stipulations: the same position at another ply is another chain.
+inline uint32_t devil_node_bucket(const NODE* ndp) {
+    return (static_cast<uint32_t>(ndp->board_key) ^ ndp->hand_key ^ ply_keys[ndp->depth]) &
+           NODE_TABLE_MASK;
+}
+
+// Table operations (hi: attacker-to-move nodes in hi_hash; yo: yo_hash).
+void insert_hi_node(NODE* ndp);
+void insert_yo_node(NODE* ndp);
+void lookup_hi_node(NODE* child);
+void lookup_yo_node(NODE* child);
+// 0 when the node was added, 1 otherwise.
+int store_hi_node(NODE* ndp);
+int store_yo_node(NODE* ndp);
+int store_hi_node_devil(NODE* ndp);
+int store_yo_node_devil(NODE* ndp);
+// The matching entry (nullptr when none); its values are copied into the child
+// unless it is (0, 0) or a proven loop entry.
+NODE* lookup_hi_node_devil(NODE* child);
+NODE* lookup_yo_node_devil(NODE* child);
+
+// -1 when the node's position already stands on the current line with the same
+// side to move (table 1: hi_hash, otherwise yo_hash), else 0.
+int test_path_loop(const NODE* ndp, int table);
+// Devil stipulations. side_mask: CHK_YO_CHECKED for children of attacker moves,
+// CHK_HI_CHECKED for children of defender moves. 0, -1 (limit reached in a run of
+// checks) or -2 (limit reached otherwise).
+int count_devil_repetition(NODE* child, const PHASE* php, uint8_t side_mask);
+int test_devil_repetition(const PHASE* php, uint8_t side_mask);
+
+// Arithmetic over a node's children.
+uint32_t calc_min_pn(const NODE* ndp);
+uint32_t calc_min_dn(const NODE* ndp);
+uint32_t calc_sum_pn(const NODE* ndp);
+uint32_t calc_sum_dn(const NODE* ndp);
+uint32_t calc_min_proven_len(const NODE* ndp);
+uint32_t calc_max_proven_len(const NODE* ndp);
+uint32_t calc_min_disproven_len(const NODE* ndp);
+uint32_t calc_max_disproven_len(const NODE* ndp);
+
+// Child selection: the chosen child (nullptr when none) and the second-best value.
+NODE* select_child_by_pn(const NODE* ndp, uint32_t* second);
+NODE* select_child_by_dn(const NODE* ndp, uint32_t* second);
+NODE* select_child_devil(const NODE* ndp, uint32_t* second);
+
+// What the threshold loops read from a node's children, in one pass: for an
+// OR node (And false) calc_min_pn, calc_sum_dn and select_child_by_pn; for an
+// AND node calc_sum_pn, calc_min_dn and select_child_by_dn.
+struct ChildValues {
+    uint32_t pn, dn;
+    NODE* chosen;
+    uint32_t second;
+};
+template <bool And>
+ChildValues child_values(const NODE* ndp);
+
+// Stable order of the child list by move class: ascending, descending under Maxi or Mini.
+void sort_children(NODE* ndp);

@@ -1,0 +1,45 @@
+// In-sequence tables, escape tables MHE/MYE, perpetual-check and drop-mate tests.
+#pragma once
+
+#include "core/zorp.h"
+
+// Bucket of a position in the in-sequence tables.
+inline uint32_t sph_bucket(const PHASE* php) {
+    return (static_cast<uint32_t>(php->board_key) ^ php->hand_key) & SPH_MASK;
+}
+
+// count zero-filled entries of the shared area threaded in address order through
+// next; the index of the first, 0 when the area cannot grow. Nothing is charged
+// to memory_limit here.
+uint32_t alloc_hash_pos_block(uint32_t count);
+// An in-sequence entry (a new block when the free list is empty); next is left as is.
+HASH_POS* alloc_hash_pos();
+
+// In-sequence tables (hi_sph: positions reached by attacker moves).
+void add_hi_sph(const PHASE* php, uint32_t bucket);
+void add_yo_sph(const PHASE* php, uint32_t bucket);
+HASH_POS* remove_hi_sph(const PHASE* php);
+HASH_POS* remove_yo_sph(const PHASE* php);
+// 1 when the position stands on the line or is a known escape with enough moves
+// left; otherwise it is added to the in-sequence table and the answer is 0.
+int find_hi_position(const PHASE* php);
+int find_yo_position(const PHASE* php);
+
+// Escape tables.
+void record_hi_escape(const PHASE* php);
+void record_yo_escape(const PHASE* php);
+void store_hi_escape(const PHASE* php);
+void store_yo_escape(const PHASE* php);
+
+// Perpetual checks along the current run of checks.
+int is_hi_perpetual_check(const PHASE* php);
+int is_yo_perpetual_check(const PHASE* php);
+int count_hi_perpetual_check(const PHASE* php, NODE* ndp);
+int count_yo_perpetual_check(const PHASE* php, NODE* ndp);
+
+// 1 when the drop may be played (legal and not a forbidden drop mate), else 0.
+int test_hi_drop_mate(PHASE* parent, MOVE* mv);
+int test_yo_drop_mate(PHASE* parent, MOVE* mv);
+
+// Both in-sequence tables and the entry area back to empty (tests).
+void reset_hash_pos_area();

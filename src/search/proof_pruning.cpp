@@ -1,0 +1,368 @@
+// Proof-tree correction and pruning: optimal lines, terminal lines rebuilt by
+// re-search, open replies proven, the node-table sweeps, the line replay and the
+// devil variants.
+#include "search/proof_pruning.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "problem/reader.h"
+#include "search/verification.h"
+#include "search/devil.h"
+#include "search/dfpns.h"
+#include "moves/keys.h"
+#include "search/node_tables.h"
+#include "problem/notation.h"
+#include "report/header.h"
+#include "moves/replay.h"
+#include "report/verdict.h"
+#include "search/driver.h"
+#include "core/pools.h"
+#include "search/trace.h"
+
+uint8_t prune_changed = 0;
+uint16_t solution_depth = 0;
+uint8_t terminal_fix_announced = 0;
+uint16_t escape_verdict_ply = 0;
+
+namespace {
+
+inline bool set_aside_open(const NODE* c) { return node_set_aside(c) && !(c->status & NS_LOOP); }
+
+inline bool same_keys(const NODE* n, const PHASE* p) {
+    return n->board_key == p->board_key && n->hand_key == p->hand_key;
+}
+inline bool same_keys(const NODE* a, const NODE* b) {
+    return a->board_key == b->board_key && a->hand_key == b->hand_key;
+}
+
+inline bool direct_family() { return (stip_flags & 0x8ca00000) != 0; }
+
+// A child leaves the tree: its subtree is released, then the node itself (a
+// stored solved node stays in its table).
+void release_child(NODE* c, NODE* parent) {
+    if (c->next) release_subtree(node_at(c->next));
+    c->next = 0;
+    unlink_child(c, parent);
+    release_node(c);
+}
+
+bool has_full_line_child(const NODE* ndp) {
+    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+        if (on_full_line(c)) return true;
+    return false;
+}
+
+void announce_terminal_fix() {
+    if (terminal_fix_announced) return;
+    terminal_fix_announced = 0xff;
+    emit_message("末端詰手順を補正します...\n\n", 0, verbosity >= 1 ? 1 : 9, verbosity >= 1 ? 1 : 0);
+}
+
+template <bool Cooks>
+void prune_lengths(NODE* ndp) {
+    if (attacker_to_move(ndp->depth)) {
+        uint32_t least = 0xffff;
+        for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+            if (!node_disproven(c) && !set_aside_open(c)) prune_lengths<Cooks>(c);
+            if (node_proven(c) && c->rest_len < least) least = c->rest_len;
+        }
+        for (NODE* c = node_at(ndp->next); c;) {
+            NODE* following = node_at(c->sibling);
+            bool drop;
+            if (node_disproven(c)) drop = Cooks || extra_cook_depth == 0 || c->depth < target_moves;
+            else if (set_aside_open(c)) drop = true;
+            else drop = !Cooks && node_proven(c) && c->rest_len > least;
+            if (drop) release_child(c, ndp);
+            c = following;
+        }
+        return;
+    }
+    bool refuted = false;
+    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) refuted |= node_disproven(c);
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+        if (!set_aside_open(c)) prune_lengths<Cooks>(c);
+    if (refuted) {
+        ndp->PR_NO = PN_INF;
+        ndp->DP_NO = 0;
+        ndp->status |= NS_DISPROVEN;
+        if (ndp->next) release_subtree(node_at(ndp->next));
+        ndp->next = 0;
+        return;
+    }
+    uint32_t greatest = 0;
+    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+        if (node_proven(c) && c->rest_len > greatest) greatest = c->rest_len;
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        if (set_aside_open(c) || (node_proven(c) && c->rest_len < greatest)) release_child(c, ndp);
+        c = following;
+    }
+}
+
+inline void search_devil_node(NODE* ndp) {
+    bool direct = direct_family();
+    if (attacker_to_move(ndp->depth)) (direct ? search_hi_devil : search_hi_devil_self)(ndp);
+    else (direct ? search_yo_devil : search_yo_devil_self)(ndp);
+}
+
+}  // namespace
+
+bool on_full_line(const NODE* ndp) {
+    return node_proven(ndp) && (short_mate_found == 0xff || ndp->depth + ndp->rest_len == move_limit);
+}
+
+void research_node(NODE* ndp) {
+    bool direct = direct_family();
+    if (attacker_to_move(ndp->depth)) (direct ? search_hi_direct : search_hi_self)(ndp);
+    else (direct ? search_yo_direct : search_yo_self)(ndp);
+}
+
+void prune_to_optimal_lengths(NODE* ndp) { prune_lengths<false>(ndp); }
+void prune_to_optimal_lengths_cooks(NODE* ndp) { prune_lengths<true>(ndp); }
+
+void prune_to_optimal(NODE* root) {
+    debug_flags &= static_cast<uint8_t>(~0x03);
+    const int saved_phase = run_phase;
+    run_phase = 3;
+    auto length_pass = [root] {
+        if (pass_count != 0) prune_to_optimal_lengths_cooks(root);
+        else prune_to_optimal_lengths(root);
+    };
+    length_pass();
+    for (;;) {
+        do {
+            prune_changed = 0;
+            correct_terminal_lines(root);
+        } while (prune_changed);
+        length_pass();
+        prune_changed = 0;
+        complete_reply_proofs(root);
+        if (!prune_changed) break;
+    }
+    solution_depth = 0;
+    measure_solution_depth(root);
+    run_phase = saved_phase;
+}
+
+void correct_terminal_lines(NODE* ndp) {
+    replay_node_move(ndp);
+    const int d = ndp->depth;
+    const int n = move_limit;
+    if (node_proven(ndp) && !(ndp->status & NS_SETTLED) && d + ndp->rest_len == n) {
+        const bool had_children = ndp->next != 0;
+        if (!had_children || (d < n && !has_full_line_child(ndp))) {
+            int repeated = -1;
+            for (int k = d - 2; k >= 0; k -= 2) {
+                if (same_keys(ndp, phase_stack[k])) {
+                    repeated = k;
+                    break;
+                }
+            }
+            announce_terminal_fix();
+            print_stats_line(stdout, 1);
+            pn_threshold[d] = dn_threshold[d] = PN_INF;
+            research_node(ndp);
+            if ((!had_children && ndp->next) || (had_children && has_full_line_child(ndp))) prune_changed = 0xff;
+            if (repeated >= 0 && (stip_flags & STIP_BEST_PLAY)) node_stack[repeated]->rest_len = ndp->rest_len;
+        }
+    }
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+        if (on_full_line(c)) correct_terminal_lines(c);
+}
+
+void complete_reply_proofs(NODE* ndp) {
+    const int d = ndp->depth;
+    if (ndp->next == 0 || move_limit - d <= 1) return;
+    replay_node_move(ndp);
+    if (!attacker_to_move(d)) {
+        bool open = false;
+        for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) open |= !node_proven(c);
+        if (open) {
+            const bool direct = direct_family();
+            for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+                if (node_proven(c)) continue;
+                replay_node_move(c);
+                print_stats_line(stdout, 1);
+                pn_threshold[c->depth] = dn_threshold[c->depth] = PN_INF;
+                (direct ? search_hi_direct : search_hi_self)(c);
+                prune_changed = 0xff;
+            }
+        }
+    }
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+        if (on_full_line(c)) complete_reply_proofs(c);
+}
+
+void measure_solution_depth(NODE* ndp) {
+    if (ndp->next == 0) {
+        if (ndp->depth > solution_depth) solution_depth = ndp->depth;
+        return;
+    }
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+        if (node_proven(c)) measure_solution_depth(c);
+}
+
+void drop_nonoptimal_subtrees(NODE* ndp) {
+    while (ndp->next && node_at(ndp->next)->sibling == 0 && move_limit - ndp->depth > 1) ndp = node_at(ndp->next);
+    if (ndp->next == 0 || node_at(ndp->next)->sibling == 0) return;
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+        if (on_full_line(c)) continue;
+        if (c->next) free_subtree(node_at(c->next));
+        c->next = 0;
+    }
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+        if (on_full_line(c)) drop_nonoptimal_subtrees(c);
+}
+
+void replay_node_move(NODE* ndp) {
+    const int d = ndp->depth;
+    if (d == 0) return;
+    node_stack[d] = ndp;
+    PHASE* parent = phase_stack[d - 1];
+    PHASE* child = phase_stack[d];
+    const bool by_attacker = attacker_to_move(d - 1);
+    if (by_attacker) apply_hi_move_board(parent, &ndp->move, child);
+    else apply_yo_move_board(parent, &ndp->move, child);
+    hash_child(by_attacker, parent, child);
+}
+
+// ---- node-table sweeps ----
+
+void sweep_node_tables(int mode) {
+    if (mode == 0 || mode == 1) {
+        for (uint32_t* table : {hi_hash, yo_hash}) {
+            for (uint32_t b = 0; b < NODE_TABLE_SIZE; ++b) {
+                uint32_t i = table[b];
+                table[b] = 0;
+                while (i) {
+                    NODE* n = node_at(i);
+                    i = n->hash_next;
+                    n->status &= static_cast<uint16_t>(~NS_TABLE_BITS);
+                    n->hash_next = 0;
+                    if (mode == 1 && (node_proven(n) || node_disproven(n))) {
+                        NODE* copy = alloc_node();
+                        free_phase(phase_at(copy->phase));
+                        *copy = *n;
+                        copy->sibling = 0;
+                        copy->phase = 0;
+                        copy->next = node_free_backup;
+                        node_free_backup = node_index(copy);
+                    }
+                }
+            }
+        }
+        return;
+    }
+    if (mode == 7) {
+        if (node_free_hashed == 0) return;
+        NODE* last = nullptr;
+        for (uint32_t i = node_free_hashed; i;) {
+            last = node_at(i);
+            i = last->next;
+            unhash_node(last);
+        }
+        last->next = node_free;
+        node_free = node_free_hashed;
+        node_free_hashed = 0;
+        return;
+    }
+    if (mode == 9) {
+        uint32_t i = node_free_backup;
+        node_free_backup = 0;
+        while (i) {
+            NODE* n = node_at(i);
+            i = n->next;
+            n->next = 0;
+            const int refused = attacker_to_move(n->depth) ? store_hi_node(n) : store_yo_node(n);
+            uint32_t& list = refused == 0 ? node_free_hashed : node_free;
+            n->next = list;
+            list = node_index(n);
+        }
+    }
+}
+
+NODE* find_child_by_key(const PHASE* php, int mode) {
+    NODE* last_marked = nullptr;
+    for (NODE* n = node_stack[php->depth]; n; n = node_at(n->sibling)) {
+        if (!same_keys(n, php)) continue;
+        if (mode == 0 || !(n->status & NS_PROVEN)) {
+            if (mode != 0) ++pass_count;
+            n->status |= NS_PROVEN;
+            return n;
+        }
+        last_marked = n;
+    }
+    return last_marked;
+}
+
+// ---- devil stipulations ----
+
+void correct_devil_tree(NODE* root) {
+    debug_flags &= static_cast<uint8_t>(~0x03);
+    remove_nonoptimal_children(root);
+    sweep_node_tables(0);
+    do {
+        prune_changed = 0;
+        correct_terminal_lines_devil(root);
+        remove_nonoptimal_children(root);
+        sweep_node_tables(0);
+    } while (prune_changed);
+    solution_depth = static_cast<uint16_t>(root->rest_len + root->depth);
+}
+
+void remove_nonoptimal_children(NODE* ndp) {
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        if (!node_proven(c) || c->depth + c->rest_len != move_limit) {
+            if (c->next) free_subtree(node_at(c->next));
+            c->next = 0;
+            unlink_child(c, ndp);
+            free_node(c);
+        }
+        c = following;
+    }
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) remove_nonoptimal_children(c);
+}
+
+int correct_terminal_lines_devil(NODE* ndp) {
+    replay_node_move(ndp);
+    const int d = ndp->depth;
+    const int n = move_limit;
+    if (node_proven(ndp) && !(ndp->status & (NS_SETTLED | NS_DONE)) && ndp->next == 0 && d + ndp->rest_len >= n) {
+        announce_terminal_fix();
+        pn_threshold[d] = dn_threshold[d] = PN_INF;
+        search_devil_node(ndp);
+        if (ndp->next && node_proven(ndp) && d + ndp->rest_len < n) {
+            // A shorter line: this node keeps its place in the longer one.
+            free_subtree(node_at(ndp->next));
+            ndp->next = 0;
+            ndp->rest_len = static_cast<uint16_t>(n - d);
+            ndp->status |= NS_DONE;
+            return 0;
+        }
+        if (ndp->next) prune_changed = 0xff;
+        ndp->status |= NS_DONE;
+        return 0;
+    }
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+        if (node_proven(c) && c->depth + c->rest_len >= n) correct_terminal_lines_devil(c);
+    return 0;
+}
+
+void find_repetition_escape(NODE* ndp) {
+    if (escape_verdict_ply != 0) return;
+    const int d = ndp->depth;
+    node_stack[d] = ndp;
+    if ((ndp->status & (NS_DISPROVEN | NS_SETTLED)) == (NS_DISPROVEN | NS_SETTLED)) {
+        if (devil_repeat_limit == 0x7fffffff) {
+            bool repeated = false;
+            for (int k = d - 2; k >= 0 && !repeated; k -= 2) repeated = same_keys(ndp, node_stack[k]);
+            escape_verdict_ply = repeated ? 0xffff : static_cast<uint16_t>(d);
+        } else {
+            escape_verdict_ply = (ndp->status & NS_LOOP) && ndp->sibling == 0 ? 0xffff : static_cast<uint16_t>(d);
+        }
+        return;
+    }
+    for (NODE* c = node_at(ndp->next); c && escape_verdict_ply == 0; c = node_at(c->sibling)) find_repetition_escape(c);
+}
