@@ -9,6 +9,7 @@
 #include "reader_fixture.h"
 #include "test_files.h"
 #include "core/text.h"
+#include "search/setup.h"
 
 namespace {
 

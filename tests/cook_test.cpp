@@ -9,6 +9,7 @@
 
 #include "text_checks.h"
 #include "verify_fixture.h"
+#include "problem/validation.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "fake_game.h"
 #include "search/node_tables.h"
 #include "piece_fixture.h"
+#include "moves/line_rules.h"
 
 namespace {
 

@@ -35,6 +35,7 @@
 #include "core/text.h"
 #include "text_checks.h"
 #include "core/zorp.h"
+#include "search/setup.h"
 
 namespace fs = std::filesystem;
 

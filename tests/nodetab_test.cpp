@@ -5,6 +5,7 @@
 
 #include "search/node_tables.h"
 #include "pool_fixture.h"
+#include "moves/line_rules.h"
 
 namespace {
 

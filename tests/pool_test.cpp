@@ -6,6 +6,7 @@
 #include "search/node_tables.h"
 #include "pool_fixture.h"
 #include "core/pools.h"
+#include "search/node_recovery.h"
 
 namespace {
 

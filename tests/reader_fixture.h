@@ -17,6 +17,7 @@
 #include "problem/rule_line.h"
 #include "search/driver.h"
 #include "core/zorp.h"
+#include "search/setup.h"
 
 // Each problem starts from the standard pieces, as a run of the program does:
 // the set-up adapts the piece records to the problem it reads.

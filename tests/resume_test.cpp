@@ -23,6 +23,7 @@
 #include "app/save_file.h"
 #include "test_files.h"
 #include "text_checks.h"
+#include "search/setup.h"
 
 namespace {
 

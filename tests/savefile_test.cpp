@@ -17,6 +17,7 @@
 #include "save_fixture.h"
 #include "test_files.h"
 #include "text_checks.h"
+#include "app/interrupt.h"
 
 namespace {
 

@@ -11,6 +11,11 @@
 #include "key_pipe.h"
 #include "search/driver.h"
 #include "text_checks.h"
+#include "search/progress.h"
+#include "moves/line_rules.h"
+#include "search/line_filters.h"
+#include "app/interrupt.h"
+#include "core/program.h"
 
 namespace {
 
@@ -22,6 +27,8 @@ protected:
     void SetUp() override {
         SearchFixture::SetUp();
         no_keys = std::make_unique<KeyPipe>("");
+        // The keys end the run through the program's own handler, as main binds it.
+        interrupt_handler = on_interrupt;
     }
     void TearDown() override {
         no_keys.reset();

@@ -27,6 +27,7 @@
 #include "moves/trials.h"
 #include "moves/kind_trials.h"
 #include "core/pools.h"
+#include "search/setup.h"
 
 class ProblemSetUp : public PieceModel {
 protected:

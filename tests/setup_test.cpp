@@ -7,6 +7,7 @@
 #include "moves/dispatch.h"
 #include "host/process.h"
 #include "setup_fixture.h"
+#include "search/setup.h"
 
 namespace {
 

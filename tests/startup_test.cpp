@@ -17,6 +17,7 @@
 #include "host/console.h"
 #include "host/process.h"
 #include "core/program.h"
+#include "app/command_line.h"
 #include "program_run.h"
 #include "pty_runner.h"
 #include "test_files.h"

@@ -31,6 +31,7 @@
 #include "core/pools.h"
 #include "search/trace.h"
 #include "search/proof_pruning.h"
+#include "problem/validation.h"
 
 // Names of their own: other test helpers define sq, drop and the like too.
 namespace verify_fixture {

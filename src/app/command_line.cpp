@@ -1,4 +1,4 @@
-// Command line and environment file.
+// Command line, environment file, and the closing of the output file.
 #include "app/command_line.h"
 
 #include <sys/stat.h>
@@ -344,4 +344,16 @@ int read_env_file() {
     }
     std::fclose(env);
     return 0;
+}
+
+void close_output_file(int code) {
+    if (output_file != nullptr) {
+        if (!brief_output && code != 1) std::fputs("以上\n\n", output_file);
+        std::fclose(output_file);
+        output_file = nullptr;
+    }
+    if (brief_output) {
+        struct stat st;
+        if (stat(output_file_name, &st) == 0 && st.st_size == 0) std::remove(output_file_name);
+    }
 }

@@ -1,4 +1,4 @@
-// Command line and environment file.
+// Command line, environment file, and the closing of the output file.
 #pragma once
 
 #include <cstdio>
@@ -10,6 +10,10 @@ FILE* parse_command_line(int argc, char** argv);
 // Next option of argv (from option_index on) under the template: the option letter,
 // '*' for a file name, '?' for an error, -1 at the end. The value is left in option_arg.
 int scan_option(char** argv, const char* option_template);
+
+// Closing of the run with exit code code: "以上" ends the output file unless the
+// output is brief or the run failed (1); a brief output file left empty is removed.
+void close_output_file(int code);
 
 // Reads "zorp_env.txt" (current directory, then the program directory). 0, or -1
 // when its fairy section failed.

@@ -2,18 +2,20 @@
 #include <csignal>
 #include <cstdio>
 
-#include "problem/reader.h"
 #include "app/batch.h"
 #include "app/command_line.h"
-#include "host/console.h"
+#include "app/interrupt.h"
+#include "app/resume.h"
+#include "core/program.h"
+#include "core/zorp.h"
 #include "editor/editor.h"
+#include "host/console.h"
 #include "host/process.h"
 #include "problem/pieces.h"
 #include "report/header.h"
-#include "core/program.h"
-#include "app/resume.h"
 #include "search/driver.h"
-#include "core/zorp.h"
+#include "search/progress.h"
+#include "search/setup.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ namespace {
 // The terminal mode is restored at every way out: init_console_win32 registers
 // it for all modes, not only for the single-problem and resume runs.
 int main(int argc, char** argv) {
+    interrupt_handler = on_interrupt;
+    progress_tick = tick_progress;
     init_console_text();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::signal(SIGINT, SIG_IGN);

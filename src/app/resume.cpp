@@ -16,6 +16,7 @@
 #include "app/save_file.h"
 #include "core/pools.h"
 #include "core/text.h"
+#include "search/setup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Position and node pools, free lists, child lists and the node shortage recovery.
+// Position and node pools, free lists and child lists.
 //
 // Each pool lives in one range of address space reserved at its first growth,
 // large enough for every block a 32-bit budget can allow; blocks are committed
@@ -9,25 +9,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <initializer_list>
 
-#include "problem/reader.h"
-#include "host/console.h"
-#include "moves/dispatch.h"
-#include "problem/pieces.h"
-#include "report/verdict.h"
-#include "problem/validation.h"
-#include "app/save_file.h"
-#include "core/side.h"
-#include "search/node_tables.h"
-#include "problem/notation.h"
-#include "report/header.h"
 #include "core/program.h"
-#include "search/trace.h"
-#include "search/proof_pruning.h"
+#include "core/text.h"
 
 PHASE* phase_pool_base = nullptr;
 NODE* node_pool_base = nullptr;
@@ -40,6 +26,8 @@ uint32_t node_free = 0;
 uint32_t node_free_hashed = 0;
 uint32_t node_free_backup = 0;
 bool node_recovery_due = false;
+uint32_t hi_hash[NODE_TABLE_SIZE];
+uint32_t yo_hash[NODE_TABLE_SIZE];
 
 // The pool assertions name their historical source, as their messages always have.
 #define POOL_ASSERT(cond, text) ((cond) ? (void)0 : assertion_failed("sub2", __LINE__, text))
@@ -325,37 +313,18 @@ uint32_t count_subtree_nodes(const NODE* ndp) {
     return n;
 }
 
-NodeListCounts count_node_lists() {
-    return {count_list(node_free), count_list(node_free_hashed), count_list(node_free_backup),
-            ndp_root ? count_subtree_nodes(ndp_root) : 0};
-}
+void refuse_node_block() { refuse_block(node_block_need(), "ノード構造体領域"); }
 
-void run_node_recovery() {
-    node_recovery_due = false;
-    if (verbosity >= 9) {
-        print_stats_line(stdout, 0);
-        fputs("\n", stdout);
-        print_memory_stats("ノード不足発生時\n");
-    }
-    int saved_phase = run_phase;
-    run_phase = 10;
-    if (ndp_root) prune_to_optimal_lengths(ndp_root);
-    run_phase = saved_phase;
-
-    NodeListCounts c = count_node_lists();
-    uint32_t threshold = static_cast<uint32_t>(uint64_t{node_blocks} * NODE_BLOCK / 10);
-    if (c.free < threshold) {
-        if (uint64_t{c.hashed} + c.backup + c.free < 10000) refuse_block(node_block_need(), "ノード構造体領域");
-        if (c.backup > 0) sweep_node_tables(9);
-        // Mode 9 may have stored every backup node again; reclaim what it put on
-        // the hashed list rather than leave the free list empty.
-        if (c.hashed > 0 || (node_free == 0 && node_free_hashed != 0)) sweep_node_tables(7);
-    }
+void recount_node_free() {
     node_free_count = count_list(node_free);
     // A recovery that gained little lowers the mark, so that the next one comes
     // after some search rather than at once.
     node_low_water = node_free_count / 2 < NODE_RESERVE ? node_free_count / 2 : NODE_RESERVE;
-    if (verbosity >= 9) print_memory_stats("ノード不足発生対処後\n");
+}
+
+NodeListCounts count_node_lists() {
+    return {count_list(node_free), count_list(node_free_hashed), count_list(node_free_backup),
+            ndp_root ? count_subtree_nodes(ndp_root) : 0};
 }
 
 void reset_pools() {
@@ -371,311 +340,4 @@ void reset_pools() {
     node_free_count = 0;
     node_low_water = NODE_RESERVE;
     node_recovery_due = false;
-}
-
-// ---- progress, key polling, goal and probe tests ----
-
-int phase_count = 0, phase_count_millions = 0;
-int total_phase_count = 0, total_phase_count_millions = 0;
-uint32_t node_visits = 0;
-int progress_next = 100000, progress_interval = 100000;
-int64_t elapsed_time = 0;
-int progress_display_count = 0;
-uint8_t show_line_once = 0, show_mate_once = 0;
-volatile int interrupt_signal_pending = 0;
-
-namespace {
-
-constexpr uint32_t DFPN_FAMILY = STIP_BEST_PLAY | STIP_DEVIL_FAMILY;
-
-// The root board with pos beside it.
-void print_board_pair(const PHASE* pos) {
-    solution_phase = *pos;
-    board_pair_mode = 0xff;
-    print_board(phase_stack[0], stdout);
-    board_pair_mode = 0;
-}
-
-void show_progress_line() {
-    if (show_mate_once) {
-        if (last_mate_phase.depth < 1) return;
-        print_board_pair(&last_mate_phase);
-        fputs(mate_text, stdout);
-        fputs("\n", stdout);
-        return;
-    }
-    int j = 1;
-    while (j <= move_limit + 1 && phase_stack[j] != nullptr && !(phase_stack[j]->phase_flags & PF_LINE_END)) ++j;
-    print_board_pair(phase_stack[j - 1]);
-    print_last_line(1, stdout);
-    fputs("\n", stdout);
-}
-
-// Squares: s is q, or 91-99 any rank of file s - 90, or 101-109 any file of rank s - 100.
-bool square_fits(uint8_t s, uint8_t q) {
-    if (q >= BOARD_SIZE) return s == q;
-    if (s == q) return true;
-    if (s > GM_FILE_BASE && s <= GM_FILE_BASE + 9) return square_file(q) == s - GM_FILE_BASE;
-    if (s > GM_RANK_BASE && s <= GM_RANK_BASE + 9) return square_rank(q) == s - GM_RANK_BASE;
-    return false;
-}
-
-}  // namespace
-
-void on_interrupt_signal(int) { interrupt_signal_pending = 1; }
-
-int64_t clock_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) + (int64_t{1} << 32);
-}
-
-void tick_progress() {
-    elapsed_time = clock_seconds() - start_time;
-    progress_next += progress_interval;
-    poll_search_keys();
-    int64_t d = elapsed_time - last_stats_time;
-    if (d > 2) {
-        progress_interval -= 100000;
-        progress_next -= 100000;
-    } else if (d < 2) {
-        progress_interval += 100000;
-        progress_next += 100000;
-    }
-    if (run_phase != 3) {
-        carriage_return_win32(console_out);
-        if (show_progress == 0xff && !(stip_flags & DFPN_FAMILY) && !(search_opts & SO_WFS)) {
-            // At least: a key sets the count to 5 so that the next tick shows the line.
-            if (++progress_display_count >= 5) {
-                progress_display_count = 0;
-                show_progress_line();
-            }
-        }
-        if (show_line_once || show_mate_once) {
-            show_line_once = show_mate_once = 0;
-            show_progress = 0;
-        }
-        print_stats_line(stdout, -1);
-    }
-    last_stats_time = elapsed_time;
-}
-
-void poll_search_keys() {
-    if (interrupt_signal_pending) on_interrupt(2);
-    while (key_waiting()) {
-        int key = read_key();
-        switch (key) {
-            case 3:
-            case 17:
-                fputs(key == 3 ? "^C\n" : "^Q\n", stderr);
-                while (key_waiting()) read_key();
-                on_interrupt(key == 3 ? 2 : 3);
-            case 'C':
-            case 'c':
-                show_line_once = 0xff;
-                progress_display_count = 5;
-                show_progress = 0xff;
-                break;
-            case 'M':
-            case 'm':
-                show_mate_once = 0xff;
-                progress_display_count = 5;
-                show_progress = 0xff;
-                break;
-            case 'D':
-            case 'd':
-                if (show_progress == 0xff) {
-                    show_progress = 0;
-                } else {
-                    show_progress = 0xff;
-                    progress_display_count = 5;
-                }
-                break;
-            default:
-                break;
-        }
-    }
-}
-
-int match_move_pattern(const PHASE* php) {
-    const MOVE& p = given_moves[php->depth];
-    const MOVE& m = php->move;
-    const MOVE& prev = phase_stack[php->depth - 1]->move;
-    if (p.via == NOP) {
-        if ((p.flag & GM_VIA_SAME) && m.via != prev.to) return 0;
-    } else if (!square_fits(p.via, m.via)) {
-        return 0;
-    }
-    if ((p.flag & GM_ANY_VIA) && m.via == NOP) return 0;
-    if (p.to == NOP) {
-        if (p.flag & GM_SAME) {
-            bool relocated = (fcond_flags & (FC_ANTICIRCE | FC_RIFLE)) && prev.reloc != NOP && m.to == prev.reloc;
-            if (m.to != prev.to && !relocated) return 0;
-        }
-    } else if (!square_fits(p.to, m.to)) {
-        return 0;
-    }
-    if (p.pc != NO_PIECE && p.pc != m.pc) return 0;
-    bool hi_moved = (php->phase_flags & PF_YO_TO_MOVE) != 0;
-    if (p.flag & GM_OTHER_SIDE) {
-        uint8_t b = m.to < BOARD_SIZE ? php->board[m.to] : 0;
-        if (b & (hi_moved ? BB_HI : BB_YO)) return 0;
-    }
-    if (p.flag & GM_DROP) {
-        if (m.from != NOP) return 0;
-    } else if (p.flag & GM_STAY) {
-        if (m.from != m.to) return 0;
-    } else if (p.from != NOP) {
-        if (m.from == NOP || !square_fits(p.from, m.from)) return 0;
-    } else if ((p.flag & GM_ANY_ORIGIN) && m.from == NOP) {
-        return 0;
-    }
-    if ((p.flag & GM_PROMOTE) && !(m.flag & MV_PROMOTE)) return 0;
-    if (p.flag & GM_NO_PROMOTE) {
-        if (m.flag & (MV_PROMOTE | MV_SWAP)) return 0;
-        if (!(piece_attr(m.pc) & B_PA_PROMOTABLE)) return 0;
-        auto zone = [hi_moved](uint8_t sq) { return sq < BOARD_SIZE && (hi_moved ? in_hi_zone(sq) : in_yo_zone(sq)); };
-        if (!zone(m.from) && !zone(m.to)) return 0;
-    }
-    if ((p.flag & GM_TURN) && !(m.flag & MV_TURN)) return 0;
-    return 1;
-}
-
-int test_goal(PHASE* php) {
-    if (scond_flags & SC_KING_POS) {
-        bool yo_to_move = (php->phase_flags & PF_YO_TO_MOVE) != 0;
-        uint8_t mover_royal = yo_to_move ? php->yo_ou_pos : php->hi_ou_pos;
-        uint8_t other_royal = yo_to_move ? php->hi_ou_pos : php->yo_ou_pos;
-        if (king_goal_sq[0] < BOARD_SIZE && mover_royal != king_goal_sq[0]) return 0;
-        if (king_goal_sq[1] < BOARD_SIZE && other_royal != king_goal_sq[1]) return 0;
-    }
-    if ((scond_flags & SC_EXACT) && php->depth != move_limit) return 0;
-    if (scond_flags & SC_NO_LEFTOVER) {
-        for (int pc = 1; pc <= 21; ++pc)
-            if (php->hi_hand[pc] != 0) return 0;
-    }
-    if ((scond_flags & SC_SMOKE) && count_side_pieces(php, BB_HI | BB_YO) > 3) return 0;
-    constexpr uint32_t STALE_GOALS = 0x05005500;
-    bool drop_rule = (scond_flags & (SC_DROP_MATE | SC_SIMPLE_DROP_MATE)) != 0;
-    if ((scond_flags & SC_DROP_MATE_OK) || ((stip_flags & STALE_GOALS) && !drop_rule)) return 1;
-    if (php->depth == 0) return 0;
-    bool restricted = is_restricted_drop(php->move);
-    bool ok = drop_rule ? restricted && move_limit != 0 : !restricted;
-    if (!ok) {
-        php->move.flag |= MV_NO_ESCAPE;
-        return 0;
-    }
-    return 1;
-}
-
-int test_drop_mate_rule(const PHASE* php) {
-    bool restricted = is_restricted_drop(php->move);
-    if (scond_flags & SC_DROP_MATE) return restricted;
-    if (!(scond_flags & (SC_DROP_MATE_OK | SC_SIMPLE_DROP_MATE))) return !restricted;
-    return 1;
-}
-
-int count_changed_squares(const PHASE* php) {
-    const PHASE* root = phase_stack[0];
-    int n = 0;
-    for (int sq = 0; sq < BOARD_SIZE; ++sq) n += php->board[sq] != root->board[sq];
-    return n;
-}
-
-int is_root_unreachable(const PHASE* php) {
-    const PHASE* root = phase_stack[0];
-    int n = 0;
-    for (int sq = 0; sq < BOARD_SIZE; ++sq) n += root->board[sq] != 0 && php->board[sq] != root->board[sq];
-    return n != 0 && n > move_limit - php->depth;
-}
-
-namespace {
-
-// The probe's children have no in-sequence entries of their own (retraction
-// generation adds none), so dismantling one frees its position and node only.
-void dismantle_children(NODE* ndp) {
-    NODE* c = node_at(ndp->next);
-    while (c) {
-        NODE* following = node_at(c->sibling);
-        if (c->phase) free_phase(phase_at(c->phase));
-        c->phase = 0;
-        c->next = c->sibling = 0;
-        free_node(c);
-        c = following;
-    }
-    ndp->next = 0;
-    if (ndp->phase) phase_at(ndp->phase)->child_count = 0;
-}
-
-template <Side S>
-int probe_moves(NODE* ndp, int depth) {
-    PHASE* php = phase_at(ndp->phase);
-    uint8_t saved = non_check_flag;
-    non_check_flag = 0xff;
-    if constexpr (S == Side::Hi) dispatch.op_gen_hi_retractions(ndp, php);
-    else dispatch.op_gen_yo_retractions(ndp, php);
-    non_check_flag = saved;
-    if (ndp->next == 0) return -1;
-    int answer = -1;
-    if (depth == 0) {
-        answer = 0;
-    } else {
-        for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
-            int r = S == Side::Hi ? probe_yo_moves(c, depth - 1) : probe_hi_moves(c, depth - 1);
-            if (r == 0) {
-                answer = 0;
-                break;
-            }
-        }
-    }
-    dismantle_children(ndp);
-    return answer;
-}
-
-}  // namespace
-
-int probe_hi_moves(NODE* ndp, int depth) { return probe_moves<Side::Hi>(ndp, depth); }
-int probe_yo_moves(NODE* ndp, int depth) { return probe_moves<Side::Yo>(ndp, depth); }
-
-int run_probe(NODE* ndp) {
-    run_phase = 11;
-    const PHASE* php = phase_at(ndp->phase);
-    int r = (php->phase_flags & PF_YO_TO_MOVE) ? probe_hi_moves(ndp, probe_depth_limit)
-                                               : probe_yo_moves(ndp, probe_depth_limit);
-    run_phase = 2;
-    return r;
-}
-
-// ---- the interrupt handler ----
-
-void on_interrupt(int sig) {
-    signal(SIGINT, SIG_IGN);
-    if (phase_count == 0 && phase_count_millions == 0) {
-        fprintf(stderr, "%s: シグナル受信 - %d\n", PROGRAM_NAME, sig);
-        exit_program(9);
-    }
-    fputs("\n中断\n\n", stdout);
-    if (!(search_opts & SO_WFS)) {
-        print_last_line(0, stdout);
-        fputs("\n", stdout);
-    }
-    print_stats_line(stdout, 0);
-    fputs("\n\n", stdout);
-    if (output_file != nullptr && !brief_output) {
-        fputs("中断\n\n", output_file);
-        if (!(search_opts & SO_WFS)) {
-            print_last_line(0, output_file);
-            fputs("\n", output_file);
-        }
-        print_stats_line(output_file, -1);
-        fputs("\n\n", output_file);
-        fflush(output_file);
-    }
-    constexpr uint32_t SAVED_HELP = STIP_HELPMATE | STIP_HELPSTALE | STIP_HELPSELFMATE | STIP_HELPSELFSTALE | STIP_SERIES;
-    if (sig != 0 && run_phase == 2 &&
-        (((stip_flags & SAVED_HELP) && !(search_opts & SO_WFS)) || (stip_flags & STIP_RETRO)))
-        write_save_file();
-    print_memory_report();
-    fprintf(stderr, "%s: シグナル受信 - %d\n", PROGRAM_NAME, sig);
-    exit_program(9);
 }

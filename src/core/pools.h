@@ -1,4 +1,5 @@
-// Position and node pools, free lists, child lists and the node shortage recovery.
+// Position and node pools, free lists and child lists, and the node-table chains
+// a pooled node may be stored in.
 #pragma once
 
 #include "core/zorp.h"
@@ -46,49 +47,23 @@ uint32_t count_subtree_nodes(const NODE* ndp);
 // Nodes kept back on node_free for the search to reach a safe point once the
 // pool cannot grow any more.
 constexpr uint32_t NODE_RESERVE = 10000;
-// The node shortage recovery. alloc_node never runs it itself (it may be called
-// while a child list is being walked); it sets node_recovery_due instead, and the
-// search calls this between node expansions.
-void run_node_recovery();
-inline void poll_node_recovery() {
-    if (node_recovery_due) run_node_recovery();
+// The node pool's end once even a recovery cannot refill it: the two memory
+// lines, then the fatal end.
+[[noreturn]] void refuse_node_block();
+// After a recovery has refilled node_free: counts the list again and lowers the
+// mark below which alloc_node asks for the next recovery when little was gained.
+void recount_node_free();
+
+// Chain of a node in hi_hash / yo_hash.
+inline uint32_t node_bucket(const NODE* ndp) {
+    return (static_cast<uint32_t>(ndp->board_key) ^ ndp->hand_key) & NODE_TABLE_MASK;
+}
+// The devil stipulations: the same position at another ply is another chain.
+inline uint32_t devil_node_bucket(const NODE* ndp) {
+    return (static_cast<uint32_t>(ndp->board_key) ^ ndp->hand_key ^ ply_keys[ndp->depth]) &
+           NODE_TABLE_MASK;
 }
 
 // Both pools back to their empty start state, memory discarded (tests only: a run
 // never shrinks its pools).
 void reset_pools();
-
-// ---- progress, key polling, goal and probe tests ----
-
-// Seconds on a monotonic clock, offset so that start_time stays above 0 even for
-// a resumed search that has already run long.
-int64_t clock_seconds();
-
-// Run by the searches when their counter reaches progress_next.
-void tick_progress();
-// Handles the keys waiting: Ctrl+C and Ctrl+Q interrupt; C, M and D ask for displays.
-void poll_search_keys();
-// Counts one trial position; outside the df-pn stipulations that count drives the tick.
-inline void count_trial_position() {
-    ++phase_count;
-    if (!(stip_flags & (STIP_BEST_PLAY | STIP_DEVIL_FAMILY)) && phase_count >= progress_next) tick_progress();
-}
-// 1 when the position's last move fits the given move of its ply.
-int match_move_pattern(const PHASE* php);
-// 1 when the goal conditions hold at this final position; a move that fails the
-// drop-mate part gets MV_NO_ESCAPE.
-int test_goal(PHASE* php);
-// 1 when the position's last move may deliver mate under the drop-mate rules.
-int test_drop_mate_rule(const PHASE* php);
-// Squares whose byte differs from the root's.
-int count_changed_squares(const PHASE* php);
-// 1 when more root-occupied squares differ than moves are left.
-int is_root_unreachable(const PHASE* php);
-// Full-width retraction probe: -1 when every line of retractions dies out.
-int run_probe(NODE* ndp);
-int probe_hi_moves(NODE* ndp, int depth);
-int probe_yo_moves(NODE* ndp, int depth);
-
-// Set by the interrupt signal's handler while a search runs; the polls act on it.
-extern volatile int interrupt_signal_pending;
-void on_interrupt_signal(int sig);

@@ -1,15 +1,39 @@
-// Program start and exit: the orderly and the fatal ends of the process.
+// The process's own ends and clock.
 #include "core/program.h"
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "host/console.h"
 
 int64_t start_time = 0;
+
+namespace {
+
+[[noreturn]] void report_signal(int sig) {
+    std::fprintf(stderr, "%s: シグナル受信 - %d\n", PROGRAM_NAME, sig);
+    exit_program(9);
+}
+
+void no_tick() {}
+
+}  // namespace
+
+void (*interrupt_handler)(int sig) = report_signal;
+void (*progress_tick)() = no_tick;
+
+void end_by_interrupt(int sig) {
+    interrupt_handler(sig);
+    exit_program(9);
+}
+
+int64_t clock_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) + (int64_t{1} << 32);
+}
 
 void exit_program(int code) {
     cursor_on_win32(console_out);
@@ -19,7 +43,7 @@ void exit_program(int code) {
 void fatal_alloc_error(const char* area) {
     if (start_time > 0) std::fputs("\n\n", stderr);
     std::fprintf(stderr, "%s: %sメモリ割当てエラー...\n", PROGRAM_NAME, area);
-    on_interrupt(0);
+    end_by_interrupt(0);
 }
 
 void assertion_failed(const char* file, int line, const char* expr) {
@@ -29,16 +53,4 @@ void assertion_failed(const char* file, int line, const char* expr) {
     int len = dot ? static_cast<int>(dot - base) : static_cast<int>(std::strlen(base));
     std::fprintf(stderr, "\n%.*s(%d): %s\n", len, base, line, expr);
     exit_program(255);
-}
-
-void close_output_file(int code) {
-    if (output_file != nullptr) {
-        if (!brief_output && code != 1) std::fputs("以上\n\n", output_file);
-        std::fclose(output_file);
-        output_file = nullptr;
-    }
-    if (brief_output) {
-        struct stat st;
-        if (stat(output_file_name, &st) == 0 && st.st_size == 0) std::remove(output_file_name);
-    }
 }

@@ -1,4 +1,6 @@
-// Program start and exit: the orderly and the fatal ends of the process.
+// The process's own ends and clock: the orderly and the fatal exits, the
+// internal assertion, the search clock, and the two calls that the lower layers
+// make up into the layers that own them.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +12,31 @@ constexpr const char NOTICE_TEXT[] = "詰将棋・フェアリー詰将棋解図
 
 // Origin of the search clock in seconds; 0 while no search runs.
 extern int64_t start_time;
+// Seconds on a monotonic clock, offset so that start_time stays above 0 even for
+// a resumed search that has already run long.
+int64_t clock_seconds();
 
 // Every orderly end of the process: shows the cursor again and exits.
 [[noreturn]] void exit_program(int code);
-// An allocation that cannot be met, naming its area: ends through on_interrupt(0).
+// An allocation that cannot be met, naming its area: ends through the interrupt
+// handler with signal number 0.
 [[noreturn]] void fatal_alloc_error(const char* area);
-// The interrupt handler's end of the run (signal number, 0 for an allocation failure).
-[[noreturn]] void on_interrupt(int sig);
 
-// Closing of the run with exit code code: "以上" ends the output file unless the
-// output is brief or the run failed (1); a brief output file left empty is removed.
-void close_output_file(int code);
+// ---- calls up ----
+// The interrupt handler (on_interrupt, with the save file above the searches)
+// and the progress tick (tick_progress, in the search) are reached from below
+// through these slots; main binds them at start. Unbound, the handler ends as
+// on_interrupt does before any position is counted, and the tick does nothing.
+extern void (*interrupt_handler)(int sig);
+extern void (*progress_tick)();
+// The end of the run through interrupt_handler (signal number, 0 for an
+// allocation failure).
+[[noreturn]] void end_by_interrupt(int sig);
+// Counts one trial position; outside the df-pn stipulations that count drives the tick.
+inline void count_trial_position() {
+    ++phase_count;
+    if (!(stip_flags & (STIP_BEST_PLAY | STIP_DEVIL_FAMILY)) && phase_count >= progress_next) progress_tick();
+}
 
 [[noreturn]] void assertion_failed(const char* file, int line, const char* expr);
 

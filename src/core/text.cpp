@@ -1,7 +1,8 @@
-// Code-page-932 text helpers.
+// Code-page-932 text helpers and counts with thousands separators.
 #include "core/text.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -166,4 +167,22 @@ bool Appender::ends_with(const char* tail) const {
     if (n > length) return false;
     const char* at = buffer + length - n;
     return std::strcmp(at, tail) == 0 && test_dbcs_at(buffer, at) != 2;
+}
+
+const char* format_count(char* buf, uint64_t n) {
+    char digits[24];
+    const int len = std::snprintf(digits, sizeof digits, "%" PRIu64, n);
+    char* out = buf;
+    for (int i = 0; i < len; ++i) {
+        if (i > 0 && (len - i) % 3 == 0) *out++ = ',';
+        *out++ = digits[i];
+    }
+    *out = '\0';
+    return buf;
+}
+
+const char* format_count(int64_t millions, int64_t remainder, char* buf) {
+    if (millions < 0) millions = 0;
+    if (remainder < 0) remainder = 0;
+    return format_count(buf, static_cast<uint64_t>(millions) * 1000000u + static_cast<uint64_t>(remainder));
 }

@@ -1,4 +1,4 @@
-// Code-page-932 text helpers shared by the readers.
+// Code-page-932 text helpers shared by the readers, and counts with thousands separators.
 #pragma once
 
 #include <cstdarg>
@@ -76,3 +76,9 @@ struct Appender {
     // The text ends with the whole characters of tail.
     bool ends_with(const char* tail) const;
 };
+
+constexpr int COUNT_TEXT_SIZE = 32;  // a count with separators
+// n with thousands separators into buf (COUNT_TEXT_SIZE bytes); returns buf.
+const char* format_count(char* buf, uint64_t n);
+// The same for millions * 1,000,000 + remainder.
+const char* format_count(int64_t millions, int64_t remainder, char* buf);

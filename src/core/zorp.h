@@ -681,6 +681,9 @@ inline void give_verdict(NODE* ndp, uint16_t code, uint16_t keep = NS_VERDICT_KE
 inline bool node_proven(const NODE* ndp) { return ndp->PR_NO == 0 && ndp->DP_NO == PN_INF; }
 inline bool node_disproven(const NODE* ndp) { return ndp->PR_NO == PN_INF && ndp->DP_NO == 0; }
 inline bool node_set_aside(const NODE* ndp) { return ndp->PR_NO == 0 && ndp->DP_NO == 0; }
+// The same position keys (a position's ply and repetition count aside).
+inline bool same_keys(const NODE* a, const NODE* b) { return a->board_key == b->board_key && a->hand_key == b->hand_key; }
+inline bool same_keys(const NODE* n, const PHASE* p) { return n->board_key == p->board_key && n->hand_key == p->hand_key; }
 
 // Move class of a child: low four bits of the flag word's high byte.
 inline int move_class(const NODE* ndp) { return (ndp->move.flag >> MV_CLASS_SHIFT) & 0x0f; }
@@ -743,11 +746,16 @@ extern int16_t all_pc_count[HAND_SIZE];  // pieces per base code in the problem,
 // Every per-ply area has (size count) + ply_headroom entries.
 constexpr int ply_headroom = 30;
 extern int16_t hi_royal_count, yo_royal_count;  // royal pieces of each side on the board
+// Royal pieces each side can own (board, royal pieces in hand, promotions into royals).
+extern int16_t hi_royal_total, yo_royal_total;
 // Pieces per base code, board and hands: attacker; defender (neutral pieces here).
 extern int16_t hi_pc_count[HAND_SIZE], yo_pc_count[HAND_SIZE];
 extern uint32_t imitator_pretest;   // bit 31: an Imitator under otherwise plain rules
 extern uint16_t target_moves;       // move count of the search in hand
 extern uint32_t ply_area_size;      // entries of each per-ply area
+extern PHASE** phase_stack;         // position at each ply of the current line
+extern NODE** node_stack;           // node at each ply of the current line
+extern NODE* ndp_root;              // root of the search tree
 extern MOVE* last_line_moves;       // moves of the last searched line, per ply
 extern PHASE last_mate_phase;       // final position of the last mate found
 extern char* mate_text;             // notation of the last mate, mate_text_size bytes
@@ -835,6 +843,7 @@ extern int progress_display_count;                         // ticks since the la
 extern uint8_t show_line_once, show_mate_once;             // 0xff: keys C / M pressed
 extern int solution_count;                                 // solutions found
 extern int pass_count;                                     // cooks of the verification pass
+extern uint16_t solution_depth;                            // the deepest ply of the pruned proof tree
 extern int64_t last_stats_time;                            // elapsed_time at the last statistics line
 extern uint64_t hmpc_fail_count, hmpc2_fail_count, hpc_fail_count, dsqc_fail_count,
     hhpc_fail_count, yhpc_cut_count;                       // hint effects
@@ -848,5 +857,6 @@ extern uint8_t child_analysis_flag;
 
 // ---- help and series searches, width-first search ----
 extern uint8_t short_search_flag;  // 0xff while a search at a shortened move count runs
+extern uint16_t full_move_limit;   // the problem's move count while a shortened search runs, else 0
 extern uint16_t wfs_depth;         // width-first search: ply of the level being built
 extern uint64_t ympc2_fail_count;  // YMPC2 prunes (counted, not reported)

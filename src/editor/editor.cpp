@@ -18,6 +18,7 @@
 #include "problem/rule_line.h"
 #include "problem/validation.h"
 #include "core/zorp.h"
+#include "core/text.h"
 
 int tab_direction = 0;
 uint8_t hand_order[24] = {255};

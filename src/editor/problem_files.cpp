@@ -22,6 +22,7 @@
 #include "problem/validation.h"
 #include "core/text.h"
 #include "core/zorp.h"
+#include "search/setup.h"
 
 char last_problem_file[LAST_FILE_SIZE];
 long last_problem_pos = -1;

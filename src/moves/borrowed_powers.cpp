@@ -9,6 +9,13 @@
 #include "moves/attack_walk.h"
 #include "problem/pieces.h"
 
+ATTACK_ENTRY** hi_orphan = nullptr;
+ATTACK_ENTRY** yo_orphan = nullptr;
+ATTACK_ENTRY** hi_friend = nullptr;
+ATTACK_ENTRY** yo_friend = nullptr;
+uint8_t (*hi_tenjiku_powers)[10] = nullptr;
+uint8_t (*yo_tenjiku_powers)[10] = nullptr;
+
 int orphan_stage = 0;
 
 namespace {

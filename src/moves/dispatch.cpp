@@ -29,7 +29,6 @@
 #include "moves/trials.h"
 #include "moves/kind_trials.h"
 
-DispatchTable dispatch;
 
 namespace {
 
@@ -522,28 +521,9 @@ void bind_piece_fields() {
     }
 }
 
-bool long_vector(const VECTOR* v) {
-    for (; v && (v->dx || v->dy); ++v)
-        if (v->dx < -2 || v->dx > 2 || v->dy < -2 || v->dy > 2) return true;
-    return false;
-}
 
 }  // namespace
 
-int has_special_fairy() {
-    for (int pc = PC_F1; pc <= PC_F9; ++pc) {
-        for (int code : {pc, static_cast<int>(promoted_code(static_cast<uint8_t>(pc)))}) {
-            if (!is_defined(code)) continue;
-            const PIECE_INFO& p = PIECE(code);
-            if ((p.attr & (B_PA_ORPHAN | B_PA_FRIEND | B_PA_CHAMELEON)) || (p.mk & 0x447fff00)) return 1;
-            // The step vectors stand in the leap list, the ride vectors in the ride list.
-            const FP_INFO* row = p.fp_id >= 0 && p.fp_id < FP_COUNT ? &fp_info[p.fp_id] : nullptr;
-            if (row && (p.mk & B_MK_STEP) && long_vector(row->hi_leaps)) return 1;
-            if (row && (p.mk & B_MK_RIDE) && long_vector(row->hi_rides)) return 1;
-        }
-    }
-    return 0;
-}
 
 void init_dispatch() {
     dispatch = DispatchTable{};

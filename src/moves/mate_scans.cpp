@@ -6,7 +6,6 @@
 #include "problem/move_tables.h"
 #include "problem/pieces.h"
 #include "moves/analysis.h"
-#include "search/position_tables.h"
 #include "moves/make_move.h"
 #include "moves/placement.h"
 #include "problem/validation.h"

@@ -5,9 +5,9 @@
 #include "problem/fairy_definitions.h"
 #include "problem/pieces.h"
 #include "moves/analysis.h"
-#include "search/position_tables.h"
 #include "moves/make_move.h"
 #include "moves/placement.h"
+#include "moves/keys.h"
 #include "problem/validation.h"
 
 namespace {
@@ -248,3 +248,15 @@ INSTANTIATE_TEST(test_move)
 INSTANTIATE_TEST(test_move_isardam)
 INSTANTIATE_TEST(test_move_none)
 #undef INSTANTIATE_TEST
+
+void replay_node_move(NODE* ndp) {
+    const int d = ndp->depth;
+    if (d == 0) return;
+    node_stack[d] = ndp;
+    PHASE* parent = phase_stack[d - 1];
+    PHASE* child = phase_stack[d];
+    const bool by_attacker = attacker_to_move(d - 1);
+    if (by_attacker) apply_hi_move_board(parent, &ndp->move, child);
+    else apply_yo_move_board(parent, &ndp->move, child);
+    hash_child(by_attacker, parent, child);
+}

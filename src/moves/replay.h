@@ -34,3 +34,7 @@ inline constexpr auto& test_hi_move_isardam = test_move_isardam<Side::Hi>;
 inline constexpr auto& test_yo_move_isardam = test_move_isardam<Side::Yo>;
 inline constexpr auto& test_hi_move_none = test_move_none<Side::Hi>;
 inline constexpr auto& test_yo_move_none = test_move_none<Side::Yo>;
+
+// Puts ndp into node_stack at its ply and rebuilds that ply's position in
+// phase_stack from the one above, with its keys.
+void replay_node_move(NODE* ndp);

@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "moves/dispatch.h"
+#include "core/dispatch_table.h"
 #include "problem/pieces.h"
 #include "problem/rule_line.h"
-#include "search/driver.h"
 #include "problem/move_tables.h"
 #include "problem/pieces.h"
 #include "core/text.h"
@@ -191,24 +190,6 @@ int format_retro_move(const PHASE* php, char* buf) {
         else if (fcond_flags & FC_ANTICIRCE) out.printf_add("<%d%s", square_number(m.reloc), piece_face(m.pc, attacker));
     }
     return static_cast<int>(out.length);
-}
-
-const char* format_count(char* buf, uint64_t n) {
-    char digits[24];
-    const int len = std::snprintf(digits, sizeof digits, "%" PRIu64, n);
-    char* out = buf;
-    for (int i = 0; i < len; ++i) {
-        if (i > 0 && (len - i) % 3 == 0) *out++ = ',';
-        *out++ = digits[i];
-    }
-    *out = '\0';
-    return buf;
-}
-
-const char* format_count(int64_t millions, int64_t remainder, char* buf) {
-    if (millions < 0) millions = 0;
-    if (remainder < 0) remainder = 0;
-    return format_count(buf, static_cast<uint64_t>(millions) * 1000000u + static_cast<uint64_t>(remainder));
 }
 
 void write_problem_pieces(const PHASE* php, char* buf, size_t size) {

@@ -1,4 +1,4 @@
-// Move notation, counts with separators and the one-line problem writer.
+// Move notation and the one-line problem writer.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,6 @@
 #include "core/zorp.h"
 
 constexpr int NOTATION_SIZE = 80;        // one move or retraction, terminator included
-constexpr int COUNT_TEXT_SIZE = 32;      // a count with separators
 constexpr int PROBLEM_LINE_SIZE = 2048;  // a problem as one line
 
 // The move that produced php into buf: its length; 0 and an empty text for an
@@ -22,11 +21,6 @@ void format_rebirth_anticirce(const PHASE* php, char* buf);
 void format_rebirth_rifle(const PHASE* php, char* buf);
 void format_rebirth_pwc(const PHASE* php, char* buf);
 void format_rebirth_messigny(const PHASE* php, char* buf);
-
-// n with thousands separators into buf (COUNT_TEXT_SIZE bytes); returns buf.
-const char* format_count(char* buf, uint64_t n);
-// The same for millions * 1,000,000 + remainder.
-const char* format_count(int64_t millions, int64_t remainder, char* buf);
 
 // The problem of php as one line of problem text, ending with a line end.
 char* write_problem_line(const PHASE* php, char* buf, size_t size = PROBLEM_LINE_SIZE);

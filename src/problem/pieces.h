@@ -38,6 +38,9 @@ void set_fp_texts(int row, const char* face);
 void point_pc_texts(int row, int code);
 void clear_pc_texts(int code);
 void adapt_pieces_to_conditions();
+// 1 when a bound user fairy code is an Orphan, Friend or chameleon, or moves in
+// a special way (lion, Mao, hoppers, birds, roses, long steps or rides), else 0.
+int has_special_fairy();
 
 inline bool is_fairy_code(int pc) { return (pc >= PC_F1 && pc <= PC_F9) || (pc >= PC_P1 && pc <= PC_P9); }
 inline bool is_defined(int pc) { return piece_info[pc] && (piece_info[pc]->attr & B_PA_DEFINED); }

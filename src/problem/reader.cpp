@@ -300,7 +300,7 @@ int finish_problem() {
     // Without a stipulation word the problem would be taken for a helpmate.
     if (stip_flags == 0) return refuse("詰条件未指定");
     if ((stip_flags & STIP_HELPREP_FAMILY) && (move_limit & 1)) return refuse("協力千日手奇数手数");
-    return setup_problem();
+    return 0;
 }
 
 // One problem-text line: 0 to read on, 1 after the end mark, -1 after an error.
@@ -353,7 +353,7 @@ int read_text_line(Reader& r) {
 
 }  // namespace
 
-int read_problem(FILE* in) {
+int read_problem_text(FILE* in) {
     work_phase = phase_template;
     yo_hand_written = 0;
     neutral_piece_seen = 0;

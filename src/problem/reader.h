@@ -1,4 +1,4 @@
-// Problem-text reader and problem set-up.
+// Problem-text reader: option lines, title, rule text, pieces and end marks.
 #pragma once
 
 #include <cstdint>
@@ -6,11 +6,11 @@
 
 #include "core/zorp.h"
 
-// Reads option lines and the problem text from in and sets the problem up:
-// 0, or nonzero after a message.
-int read_problem(FILE* in);
-// The validation and search set-up that ends read_problem: 0, or -1 after a message.
-int setup_problem();
+// Reads option lines and the problem text from in into work_phase and the rule
+// words (read_problem then sets the problem up): 0 when the text is complete, or
+// -1 after a message. Under /E BATCH a text without its end mark ends the
+// process quietly.
+int read_problem_text(FILE* in);
 // Replays the deferred MOVES= option lines of the problem just read (the stream
 // is left where it was): 0, or -1 when a list was refused.
 int replay_moves_lines();
@@ -32,10 +32,5 @@ void clear_board_code(PHASE* php, uint8_t code);
 extern uint8_t yo_hand_written;
 extern uint8_t neutral_piece_seen;
 
-// Royal pieces each side can own (board, royal pieces in hand, promotions into royals).
-extern int16_t hi_royal_total, yo_royal_total;
 
-extern PHASE** phase_stack;  // position at each ply of the current line
-extern NODE** node_stack;    // node at each ply of the current line
-extern NODE* ndp_root;
 

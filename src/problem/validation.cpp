@@ -1,50 +1,19 @@
-// Problem validation and search set-up: checks that the problem read into
-// work_phase is one the solver supports, trims the options to the stipulation,
-// allocates the per-problem areas, fixes the memory budget, builds the root,
-// binds the dispatch table and checks the side to move.
+// Problem validation: checks that the problem read into work_phase is one the
+// solver supports and trims the options to the stipulation; and the piece
+// counts, placement checks and side-to-move rules the searches reuse.
 #include "problem/validation.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
-#include "problem/reader.h"
-#include "moves/dispatch.h"
-#include "moves/keys.h"
-#include "host/process.h"
 #include "problem/move_tables.h"
 #include "problem/pieces.h"
-#include "report/header.h"
-#include "core/program.h"
-#include "moves/attacker_moves.h"
-#include "search/position_tables.h"
-#include "core/pools.h"
-#include "moves/mobility.h"
+#include "problem/reader.h"
 
 int16_t hi_royal_count = 0, yo_royal_count = 0;
 int16_t hi_royal_total = 0, yo_royal_total = 0;
 int16_t hi_pc_count[HAND_SIZE], yo_pc_count[HAND_SIZE], all_pc_count[HAND_SIZE];
 uint32_t imitator_pretest = 0;
-uint16_t target_moves = 0;
-uint32_t ply_area_size = 0;
-PHASE** phase_stack = nullptr;
-// The set-up's own phase_stack area (callers may point phase_stack elsewhere).
-static PHASE** allocated_phase_stack = nullptr;
-NODE** node_stack = nullptr;
-NODE* ndp_root = nullptr;
-MOVE* last_line_moves = nullptr;
-PHASE last_mate_phase;
-char* mate_text = nullptr;
-uint32_t mate_text_size = 0;
-uint32_t* pn_threshold = nullptr;
-uint32_t* dn_threshold = nullptr;
-uint16_t escape_age_limit = 0;
-ATTACK_ENTRY** hi_orphan = nullptr;
-ATTACK_ENTRY** yo_orphan = nullptr;
-ATTACK_ENTRY** hi_friend = nullptr;
-ATTACK_ENTRY** yo_friend = nullptr;
-uint8_t (*hi_tenjiku_powers)[10] = nullptr;
-uint8_t (*yo_tenjiku_powers)[10] = nullptr;
 
 namespace {
 
@@ -68,13 +37,6 @@ int refuse(const char* message) {
 }
 
 bool in_use(uint8_t code) { return code != 0xff; }
-
-template <typename T>
-T* alloc_area(size_t count, const char* area) {
-    void* p = std::calloc(count ? count : 1, sizeof(T));
-    if (p == nullptr) fatal_alloc_error(area);
-    return static_cast<T*>(p);
-}
 
 // ---- validation ----
 
@@ -240,19 +202,6 @@ void set_imitator_pretest() {
         imitator_pretest = 0;
 }
 
-// Z, the size count of the per-ply areas. Under sequential search the last
-// count is searched with the extra cook depth too, so it is part of Z.
-uint32_t size_count() {
-    if (!(stip_flags & STIP_BEST_PLAY)) extra_cook_depth = 0;
-    uint32_t z = uint32_t{move_limit} + extra_cook_depth;
-    if (seq_last_moves) {
-        z = uint32_t{seq_last_moves} + extra_cook_depth;
-        move_limit = seq_first_moves ? seq_first_moves : (seq_last_moves & 1 ? 1 : 2);
-    }
-    target_moves = move_limit;
-    return z;
-}
-
 int set_dropmate_kinds() {
     int n = 0;
     dropmate_kinds[0] = dropmate_kinds[1] = dropmate_kinds[2] = 0xff;
@@ -265,7 +214,9 @@ int set_dropmate_kinds() {
     return 0;
 }
 
-int validate() {
+}  // namespace
+
+int validate_problem() {
     const uint32_t s = stip_flags;
     count_royals(&work_phase);
     if (yo_royal_total == 0 && !royal_free_goal(s, fcond_flags, scond_flags, move_limit))
@@ -285,7 +236,7 @@ int validate() {
     return 0;
 }
 
-int check_placement() {
+int check_problem_placement() {
     adapt_pieces_to_conditions();
     if (test_dead_pieces(&work_phase) != 0) return refuse("行き処のない駒");
     if (test_two_on_file(&work_phase) != 0) return refuse("二歩");
@@ -314,170 +265,6 @@ void trim_search_options() {
     if (so & SO_YAS) so &= ~SO_MYE_STORE;
 }
 
-// ---- areas ----
-
-template <typename T>
-void release(T*& p) {
-    std::free(p);
-    p = nullptr;
-}
-
-void release_ply_lists(ATTACK_ENTRY**& lists) {
-    if (lists == nullptr) return;
-    for (uint32_t i = 0; i < ply_area_size; ++i) std::free(lists[i]);
-    release(lists);
-}
-
-// A process sets up one problem; a second set-up (tests) gives back the first's areas.
-void release_areas() {
-    if (phase_stack == allocated_phase_stack) phase_stack = nullptr;
-    release(allocated_phase_stack);
-    release(node_stack);
-    release(mate_text);
-    release(last_line_moves);
-    release(hi_tenjiku_powers);
-    release(yo_tenjiku_powers);
-    release_ply_lists(hi_orphan);
-    release_ply_lists(yo_orphan);
-    release_ply_lists(hi_friend);
-    release_ply_lists(yo_friend);
-    release(pn_threshold);
-    release(dn_threshold);
-    release(mhe_buckets);
-    release(mye_buckets);
-}
-
-ATTACK_ENTRY** alloc_ply_lists(uint32_t plies, int entries, const char* area) {
-    ATTACK_ENTRY** lists = alloc_area<ATTACK_ENTRY*>(plies, area);
-    for (uint32_t i = 0; i < plies; ++i) lists[i] = alloc_area<ATTACK_ENTRY>(static_cast<size_t>(entries), area);
-    return lists;
-}
-
-PHASE* build_root(uint32_t plies) {
-    ndp_root = alloc_node();
-    ZORP_ASSERT(ndp_root != NULL);
-    if (search_opts & SO_WFS) ndp_root->sibling = 0;
-    PHASE* root = phase_at(ndp_root->phase);
-    *root = work_phase;
-    root->next = 0;
-    phase_stack[0] = root;
-    phase_flags_init = 0;
-    if (scond_flags & SC_NO_CAPTURE) {
-        phase_flags_init |= PF_NO_CAPTURE;
-        root->phase_flags |= PF_NO_CAPTURE;
-    }
-    std::memcpy(root->eff_board, root->board, BOARD_SIZE);
-    const unsigned n = move_limit;
-    const bool attacker_first = (stip_flags & STIP_RETRO) ? retro_attacker_first(stip_flags, scond_flags, n)
-                                                         : attacker_moves_first(stip_flags, n) || (stip_flags & S_SH);
-    if (attacker_first) root->phase_flags &= static_cast<uint8_t>(~PF_YO_TO_MOVE);
-    else root->phase_flags |= PF_YO_TO_MOVE;
-    if ((stip_flags & S_DFPN) || (search_opts & SO_WFS))
-        for (uint32_t i = 1; i < plies; ++i) phase_stack[i] = alloc_phase();
-    return root;
-}
-
-void alloc_ply_areas(uint32_t z) {
-    const uint32_t plies = z + ply_headroom;
-    if (in_use(orphan_pc) || in_use(friend_pc)) {
-        const int orphans = in_use(orphan_pc) ? all_pc_count[orphan_pc & BB_BASE] + 1 : 0;
-        const int friends = in_use(friend_pc) ? all_pc_count[friend_pc & BB_BASE] + 1 : 0;
-        if (in_use(orphan_pc)) {
-            hi_orphan = alloc_ply_lists(plies, orphans, "Orphan用利き駒保存配列領域");
-            yo_orphan = alloc_ply_lists(plies, orphans, "Orphan用利き駒保存配列領域");
-        }
-        if (in_use(friend_pc)) {
-            hi_friend = alloc_ply_lists(plies, friends, "Friend用利き駒保存配列領域");
-            yo_friend = alloc_ply_lists(plies, friends, "Friend用利き駒保存配列領域");
-        }
-    }
-    node_stack = alloc_area<NODE*>(plies, "作業用ノード構造体配列領域");
-    node_stack[0] = ndp_root;
-    mate_text_size = (z + 8) * 32;
-    mate_text = alloc_area<char>(mate_text_size, "詰手順編集領域");
-    last_mate_phase = phase_template;
-    last_line_moves = alloc_area<MOVE>(plies, "最終検索手順用手構造体配列領域");
-    if (scond_flags & SC_TENJIKU) {
-        hi_tenjiku_powers = alloc_area<uint8_t[10]>(plies, "天竺用王手駒保存配列領域");
-        yo_tenjiku_powers = alloc_area<uint8_t[10]>(plies, "天竺用王手駒保存配列領域");
-    }
-}
-
-void enter_root_keys(PHASE* root) {
-    init_hash_keys();
-    hash_position(root);
-    const uint32_t s = stip_flags;
-    if ((s & S_DFPN) || (search_opts & SO_WFS)) {
-        ndp_root->board_key = root->board_key;
-        ndp_root->hand_key = root->hand_key;
-        return;
-    }
-    if (s & STIP_HELPREP_FAMILY) return;
-    const uint32_t bucket = (root->hand_key ^ static_cast<uint32_t>(root->board_key)) & 0xfff;
-    const bool into_hi = (s & STIP_RETRO) ? retro_attacker_first(s, scond_flags, move_limit)
-                                          : !attacker_moves_first(s, move_limit);
-    if (into_hi) add_hi_sph(root, bucket);
-    else add_yo_sph(root, bucket);
-}
-
-// The defender's has-move members are the empty stub for some fairy piece:
-// the defender's mobility cannot be counted.
-void trim_ympc2() {
-    if (!(hint_flags & HINT_YMPC2)) return;
-    for (int pc = PC_F1; pc <= PC_F9; ++pc) {
-        if (!is_defined(pc)) continue;
-        const PIECE_INFO& p = PIECE(pc);
-        if ((p.attr & (B_PA_ROYAL | B_PA_ZERO)) == (B_PA_ROYAL | B_PA_ZERO)) continue;
-        if (p.has_yo_move_leaper == &has_move_none || p.has_yo_move_rider == &has_move_none) {
-            hint_flags &= ~HINT_YMPC2;
-            return;
-        }
-    }
-}
-
-int check_side_to_move(const PHASE* root) {
-    const unsigned n = move_limit;
-    const bool multi = scond_flags & SC_MULTI_KING;
-    if (attacker_moves_first(stip_flags, n)) {
-        if ((root->chk & CHK_YO_CHECKED) && !(multi && yo_royal_total != 1)) return refuse("攻方開始：受方玉既王手");
-        return 0;
-    }
-    if ((root->chk & CHK_HI_CHECKED) && !(multi && hi_royal_total != 1)) return refuse("受方開始：攻方王既王手");
-    if (!(root->chk & CHK_YO_CHECKED)) {
-        if (n == 0) return refuse("詰手数エラー");
-        if ((stip_flags & STIP_HELPREP_FAMILY) && !(scond_flags & SC_CHECK_OPTIONAL))
-            return refuse("受方開始協力千日手：受方玉非王手");
-    }
-    return 0;
-}
-
-void alloc_escape_table(int& buckets, int entries, uint32_t*& heads, uint32_t& free_list, const char* head_area,
-                        const char* entry_area) {
-    if (buckets == 0x100000 && entries > 1000000) buckets = escape_bucket_count(entries);
-    heads = alloc_area<uint32_t>(static_cast<size_t>(buckets), head_area);
-    free_list = alloc_hash_pos_block(static_cast<uint32_t>(entries));
-    if (free_list == 0) fatal_alloc_error(entry_area);
-}
-
-void alloc_search_tables(uint32_t z) {
-    if (!(stip_flags & S_DFPN) && !(search_opts & SO_WFS)) {
-        if (search_opts & SO_MHE)
-            alloc_escape_table(mhe_bucket_count, mhe_entry_count, mhe_buckets, mhe_free, "攻方逃れ局面ヘッダ領域",
-                               "攻方逃れ局面構造体配列領域");
-        if (search_opts & SO_MYE)
-            alloc_escape_table(mye_bucket_count, mye_entry_count, mye_buckets, mye_free, "受方逃れ局面ヘッダ領域",
-                               "受方逃れ局面構造体配列領域");
-        std::fill_n(mhe_ref_hist, 257, 0u);
-        std::fill_n(mye_ref_hist, 257, 0u);
-    } else {
-        pn_threshold = alloc_area<uint32_t>(z + 1, "証明数配列領域");
-        dn_threshold = alloc_area<uint32_t>(z + 1, "反証数配列領域");
-        std::fill_n(mhe_ref_hist, 257, 0u);
-    }
-    escape_age_limit = escape_age_for(z);
-}
-
-}  // namespace
 
 // ---- counting routines ----
 
@@ -624,7 +411,7 @@ int test_dead_pieces(const PHASE* php) {
     return 0;
 }
 
-// ---- side to move, budget, sizes ----
+// ---- side to move ----
 
 bool attacker_moves_first(uint32_t s, unsigned n) {
     return ((s & S_ODD_ATTACKER) && (n & 1)) || ((s & S_EVEN_ATTACKER) && !(n & 1)) || ((s & S_SH) && n <= 1) ||
@@ -634,60 +421,4 @@ bool attacker_moves_first(uint32_t s, unsigned n) {
 bool retro_attacker_first(uint32_t s, uint32_t scond, unsigned n) {
     return (s & STIP_YSHR) || (scond & SC_YO_FIRST) || ((s & (S_HM | S_HE)) && (n & 1)) ||
            ((s & (S_HS | S_HSE)) && !(n & 1));
-}
-
-uint32_t memory_budget(uint64_t available, uint64_t reserve) {
-    if (available <= reserve) return 0;
-    return static_cast<uint32_t>(std::min<uint64_t>(available - reserve, UINT32_MAX));
-}
-
-uint32_t problem_memory_limit(uint64_t available) {
-    const uint32_t limit = memory_budget(available, memory_reserve);
-    // The exhaustive help and devil searches stay below 2 GiB unless an escape
-    // table size is given or the width-first search runs.
-    if ((stip_flags & (STIP_HELP | STIP_DEVIL_FAMILY)) && !mhe_requested && !mye_requested && !(search_opts & SO_WFS))
-        return std::min(limit, 0x80000000u);
-    return limit;
-}
-
-// Z/2 up to Z = 17, then Z - 8.
-uint16_t escape_age_for(uint32_t z) { return static_cast<uint16_t>(z / 2 <= 8 ? z / 2 : z - 8); }
-
-int escape_bucket_count(int entries) {
-    const uint64_t wanted = std::min<uint64_t>(static_cast<uint64_t>(entries) / 10, 0x40000000);
-    uint64_t n = 1;
-    while (n <= wanted) n <<= 1;
-    return static_cast<int>(std::min<uint64_t>(n, 0x40000000));
-}
-
-// ---- the set-up ----
-
-int setup_problem() {
-    if (validate() != 0) return -1;
-    const uint32_t z = size_count();
-    if (replay_moves_lines() != 0) return -1;
-    if (run_phase == 9 || run_phase == 8) return 0;
-    if (check_placement() != 0) return -1;
-
-    trim_search_options();
-    release_areas();
-    const uint32_t plies = z + ply_headroom;
-    phase_stack = allocated_phase_stack = alloc_area<PHASE*>(plies, "局面構造体ポインタ配列領域");
-    memory_limit = problem_memory_limit(available_physical_memory());
-    PHASE* root = build_root(plies);
-    alloc_ply_areas(z);
-    ply_area_size = plies;
-    enter_root_keys(root);
-
-    print_header(stdout, resume_requested);
-    init_dispatch();
-    trim_ympc2();
-    dispatch.op_test_mirror(root);
-    child_analysis_flag = 0xff;
-    const int illegal = dispatch.op_analyze_position(root);
-    child_analysis_flag = 0;
-    if (illegal != 0) return refuse("盤上制約エラー");
-    if (!(stip_flags & STIP_RETRO) && check_side_to_move(root) != 0) return -1;
-    alloc_search_tables(z);
-    return 0;
 }

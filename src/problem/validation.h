@@ -1,15 +1,21 @@
-// Problem validation and search set-up: the second half of read_problem, and
-// the piece counts and placement checks the searches reuse.
+// Problem validation: the checks that the problem read is one the solver
+// supports, and the piece counts, placement checks and side-to-move rules the
+// searches reuse.
 #pragma once
 
 #include <cstdint>
 
 #include "core/zorp.h"
 
-// Validates the problem in work_phase and the rule words, sizes and allocates
-// the per-problem areas, builds the root, binds the dispatch table and checks
-// the side to move: 0 ready, -1 refused after a message.
-int setup_problem();
+// The validation of the problem in work_phase and the rule words, up to the
+// piece counts: 0, or -1 after its message.
+int validate_problem();
+// The placement rules of the problem as set up for its conditions (dead squares,
+// 二歩, 三燕) and the drop-mate kinds: 0, or -1 after the message.
+int check_problem_placement();
+// Trims search_opts to the stipulation: the width-first search where it fits,
+// the escape tables of the exhaustive searches.
+void trim_search_options();
 
 // Royal counters of both sides: board, royal pieces in hand under 複玉.
 void count_royals(const PHASE* php);
@@ -30,12 +36,15 @@ int test_dead_pieces(const PHASE* php);
 bool attacker_moves_first(uint32_t stip, unsigned n);
 // The attacker moves first in a retro problem of n moves.
 bool retro_attacker_first(uint32_t stip, uint32_t scond, unsigned n);
-// Memory budget: available minus reserve, never below 0, saturated to 32 bits.
-uint32_t memory_budget(uint64_t available, uint64_t reserve);
-// The budget of the problem in hand: memory_reserve kept free, the 2 GiB cap of
-// the help and devil stipulations.
-uint32_t problem_memory_limit(uint64_t available);
-// Age limit of the escape-table entries for the size count z.
-uint16_t escape_age_for(uint32_t z);
-// Chain heads of an escape table of entries entries with the automatic size.
-int escape_bucket_count(int entries);
+
+// Whether the attacker is to move at a node of ply d (N = move_limit).
+inline bool attacker_to_move(int d) {
+    const int n = move_limit;
+    const bool odd = ((d + n) & 1) != 0;
+    if ((stip_flags & 0x8ca40000) && odd) return true;
+    if ((stip_flags & 0x43580000) && !odd) return true;
+    if ((stip_flags & (STIP_SH | STIP_SH_STALE)) && d >= n - 1) return true;
+    if ((stip_flags & (STIP_SS | STIP_SS_STALE | STIP_SHS | STIP_SHS_STALE)) && d < n - 1) return true;
+    if ((stip_flags & (STIP_SER | STIP_SER_STALE)) && d < n) return true;
+    return false;
+}

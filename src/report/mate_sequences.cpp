@@ -8,17 +8,13 @@
 #include <utility>
 
 #include "problem/reader.h"
-#include "search/devil.h"
-#include "search/dfpns.h"
 #include "problem/notation.h"
 #include "report/header.h"
 #include "core/program.h"
 #include "moves/replay.h"
 #include "report/verdict.h"
-#include "search/driver.h"
 #include "core/pools.h"
-#include "search/trace.h"
-#include "search/proof_pruning.h"
+#include "problem/validation.h"
 
 MSI* msi_table = nullptr;
 int msi_capacity = 0;
@@ -112,10 +108,6 @@ void record_line(int last, int mode) {
     std::memset(m->nodev + last + 1, 0, static_cast<size_t>(nodev_size - last - 1) * sizeof(NODE*));
     *m->phase = *phase_stack[last];
     m->phase->next = 0;
-}
-
-inline bool same_keys(const NODE* a, const NODE* b) {
-    return a->board_key == b->board_key && a->hand_key == b->hand_key;
 }
 
 inline bool same_final(const MSI& a, const MSI& b) {

@@ -8,9 +8,6 @@
 
 #include "problem/reader.h"
 #include "host/console.h"
-#include "search/verification.h"
-#include "search/devil.h"
-#include "search/dfpns.h"
 #include "moves/keys.h"
 #include "report/mate_sequences.h"
 #include "problem/notation.h"
@@ -19,10 +16,9 @@
 #include "report/header.h"
 #include "core/program.h"
 #include "moves/replay.h"
-#include "search/driver.h"
 #include "core/pools.h"
-#include "search/trace.h"
-#include "search/proof_pruning.h"
+#include "core/text.h"
+#include "problem/validation.h"
 
 // ---- solutions, remarks and trace lines ----
 
@@ -493,4 +489,18 @@ int print_variation_header(int number, const char* label) {
     emit_message(text, 0, 0, 1);
     const int len = static_cast<int>(std::strlen(label));
     return len > 10 ? len + 5 : 15;
+}
+
+NODE* find_child_by_key(const PHASE* php, int mode) {
+    NODE* last_marked = nullptr;
+    for (NODE* n = node_stack[php->depth]; n; n = node_at(n->sibling)) {
+        if (!same_keys(n, php)) continue;
+        if (mode == 0 || !(n->status & NS_PROVEN)) {
+            if (mode != 0) ++pass_count;
+            n->status |= NS_PROVEN;
+            return n;
+        }
+        last_marked = n;
+    }
+    return last_marked;
 }

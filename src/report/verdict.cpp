@@ -10,7 +10,9 @@
 #include "moves/make_move.h"
 #include "problem/notation.h"
 #include "core/program.h"
-#include "search/proof_pruning.h"
+#include "core/text.h"
+
+uint16_t escape_verdict_ply = 0;
 
 int solution_count = 0;
 int pass_count = 0;
@@ -209,4 +211,21 @@ void print_memory_report() {
         }
     }
     fputs("\n", stdout);
+}
+
+void find_repetition_escape(NODE* ndp) {
+    if (escape_verdict_ply != 0) return;
+    const int d = ndp->depth;
+    node_stack[d] = ndp;
+    if ((ndp->status & (NS_DISPROVEN | NS_SETTLED)) == (NS_DISPROVEN | NS_SETTLED)) {
+        if (devil_repeat_limit == 0x7fffffff) {
+            bool repeated = false;
+            for (int k = d - 2; k >= 0 && !repeated; k -= 2) repeated = same_keys(ndp, node_stack[k]);
+            escape_verdict_ply = repeated ? 0xffff : static_cast<uint16_t>(d);
+        } else {
+            escape_verdict_ply = (ndp->status & NS_LOOP) && ndp->sibling == 0 ? 0xffff : static_cast<uint16_t>(d);
+        }
+        return;
+    }
+    for (NODE* c = node_at(ndp->next); c && escape_verdict_ply == 0; c = node_at(c->sibling)) find_repetition_escape(c);
 }

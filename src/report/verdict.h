@@ -21,6 +21,12 @@ void print_memory_report();
 extern PHASE solution_phase;
 extern uint8_t board_pair_mode;  // 0xff while print_board draws solution_phase beside the board
 
+// Devil problems without solution: ply of the first escape, 0xffff for an escape
+// by repetition; 0 until find_repetition_escape finds one.
+extern uint16_t escape_verdict_ply;
+// Sets escape_verdict_ply from the first escape under ndp (which must be 0 first).
+void find_repetition_escape(NODE* ndp);
+
 // Trace mode: the "*** 詰 ***" line of a proven position.
 void print_mate_trace_line(const PHASE* php);
 
@@ -41,6 +47,10 @@ void print_solution_found(const PHASE* php);
 void print_all_solutions(NODE* root, int mode);
 // One solution into the output file and onto the console.
 void print_solution(const PHASE* php);
+// The node of php's width-first level with php's keys: mode 0 the first (marked
+// NS_PROVEN), mode 0xff the first not yet marked (counted in pass_count), or the
+// last of them when all are marked; nullptr when none.
+NODE* find_child_by_key(const PHASE* php, int mode);
 // Width-first searches: rebuilds the line of php from the level lists and prints it.
 void print_exhaustive_solution(const PHASE* php);
 // Board pair, label, moves and closing text of the solution ending at php.

@@ -14,6 +14,8 @@
 #include "moves/dispatch.h"
 #include "search/node_tables.h"
 #include "core/pools.h"
+#include "moves/line_rules.h"
+#include "search/node_recovery.h"
 
 namespace {
 

@@ -27,6 +27,10 @@
 #include "core/pools.h"
 #include "search/trace.h"
 #include "search/proof_pruning.h"
+#include "moves/line_rules.h"
+#include "search/node_recovery.h"
+#include "search/line_filters.h"
+#include "search/progress.h"
 
 ATTACK_BOARD hi_attack_tbl[PC_COUNT][BOARD_SIZE];
 ATTACK_BOARD yo_attack_tbl[PC_COUNT][BOARD_SIZE];
@@ -129,10 +133,6 @@ const char* hold_pattern(const NODE* c, const PHASE* php) {
         is_hold_redrop_origin(m2, m1, c->move) || is_hold_shuttle(m2, m1, c->move))
         return "保留（ケズラチェック）";
     return nullptr;
-}
-
-inline bool same_keys(const NODE* a, const NODE* b) {
-    return a->board_key == b->board_key && a->hand_key == b->hand_key;
 }
 
 // The same position under another branch of the AND node four plies up: both

@@ -20,6 +20,8 @@
 #include "search/retro_search.h"
 #include "problem/validation.h"
 #include "core/pools.h"
+#include "core/text.h"
+#include "search/progress.h"
 
 uint64_t hmpc_fail_count = 0, hmpc2_fail_count = 0, hpc_fail_count = 0, dsqc_fail_count = 0,
          hhpc_fail_count = 0, yhpc_cut_count = 0;
@@ -121,7 +123,7 @@ void poll_interrupt_keys() {
         if (key != 3 && key != 17) continue;
         fputs(key == 3 ? "^C\n" : "^Q\n", stderr);
         while (key_waiting()) read_key();
-        on_interrupt(key == 3 ? 2 : 3);
+        end_by_interrupt(key == 3 ? 2 : 3);
     }
 }
 
@@ -140,7 +142,7 @@ void run_search() {
         run_root();
         elapsed_time = clock_seconds() - start_time;
         signal(SIGINT, SIG_IGN);
-        if (interrupt_signal_pending) on_interrupt(2);
+        if (interrupt_signal_pending) end_by_interrupt(2);
         if (solution_count != 0 || !sequential) break;
 
         print_stats_line(stdout, -1);

@@ -6,8 +6,6 @@
 // Searches the problem set up by read_problem and reports the result.
 void run_search();
 
-// The problem's move count while a shortened search runs, else 0.
-extern uint16_t full_move_limit;
 // Between the passes of a sequential search: Ctrl+C and Ctrl+Q interrupt, other
 // waiting keys are dropped.
 void poll_interrupt_keys();

@@ -24,9 +24,9 @@
 #include "core/pools.h"
 #include "search/trace.h"
 #include "search/width_first.h"
+#include "moves/line_rules.h"
+#include "search/line_filters.h"
 
-uint8_t short_search_flag = 0;
-uint16_t full_move_limit = 0;
 uint64_t ympc2_fail_count = 0;
 
 namespace {

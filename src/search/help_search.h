@@ -6,6 +6,7 @@
 #include "core/side.h"
 #include "core/pools.h"
 #include "core/zorp.h"
+#include "search/progress.h"
 
 // Small tests of the exhaustive walkers, shared with the width-first search.
 inline PHASE* position_of(const NODE* n) { return phase_at(n->phase); }

@@ -5,9 +5,6 @@
 #include "core/program.h"
 #include "core/side.h"
 
-uint32_t hi_hash[NODE_TABLE_SIZE];
-uint32_t yo_hash[NODE_TABLE_SIZE];
-
 namespace {
 
 template <Side S>
@@ -25,15 +22,9 @@ struct TableTraits<Side::Yo> {
     static constexpr uint16_t cleared_on_copy = NS_YO_HASHED;
 };
 
-inline bool same_keys(const NODE* a, const NODE* b) {
-    return a->board_key == b->board_key && a->hand_key == b->hand_key;
-}
 inline bool same_position(const NODE* a, const NODE* b) { return a->depth == b->depth && same_keys(a, b); }
 inline bool full_match(const NODE* a, const NODE* b) {
     return same_position(a, b) && a->rep_count == b->rep_count;
-}
-inline bool same_keys(const NODE* a, const PHASE* p) {
-    return a->board_key == p->board_key && a->hand_key == p->hand_key;
 }
 
 inline void copy_values(NODE* to, const NODE* from, uint16_t cleared) {
@@ -158,17 +149,6 @@ int count_devil_repetition(NODE* child, const PHASE* php, uint8_t side_mask) {
         child->rep_count = static_cast<uint16_t>(b + 1);
         if (b < devil_repeat_limit) return 0;
         return continuous ? -1 : -2;
-    }
-    return 0;
-}
-
-int test_devil_repetition(const PHASE* php, uint8_t side_mask) {
-    if (devil_repeat_limit == 0x7fffffff || php->depth <= 1) return 0;
-    for (int ply = php->depth - 2; ply >= 0 && (phase_stack[ply]->chk & side_mask); ply -= 2) {
-        const PHASE* earlier = phase_stack[ply];
-        if (earlier->board_key == php->board_key && earlier->hand_key == php->hand_key &&
-            node_stack[ply]->rep_count >= devil_repeat_limit)
-            return -1;
     }
     return 0;
 }

@@ -1,17 +1,8 @@
 // Node tables, repetition tests, proof-number arithmetic and child selection.
 #pragma once
 
+#include "core/pools.h"
 #include "core/zorp.h"
-
-// Chain of a node in hi_hash / yo_hash.
-inline uint32_t node_bucket(const NODE* ndp) {
-    return (static_cast<uint32_t>(ndp->board_key) ^ ndp->hand_key) & NODE_TABLE_MASK;
-}
-// The devil stipulations: the same position at another ply is another chain.
-inline uint32_t devil_node_bucket(const NODE* ndp) {
-    return (static_cast<uint32_t>(ndp->board_key) ^ ndp->hand_key ^ ply_keys[ndp->depth]) &
-           NODE_TABLE_MASK;
-}
 
 // Table operations (hi: attacker-to-move nodes in hi_hash; yo: yo_hash).
 void insert_hi_node(NODE* ndp);
@@ -33,9 +24,8 @@ NODE* lookup_yo_node_devil(NODE* child);
 int test_path_loop(const NODE* ndp, int table);
 // Devil stipulations. side_mask: CHK_YO_CHECKED for children of attacker moves,
 // CHK_HI_CHECKED for children of defender moves. 0, -1 (limit reached in a run of
-// checks) or -2 (limit reached otherwise).
+// checks) or -2 (limit reached otherwise). (Its trial twin is test_devil_repetition.)
 int count_devil_repetition(NODE* child, const PHASE* php, uint8_t side_mask);
-int test_devil_repetition(const PHASE* php, uint8_t side_mask);
 
 // Arithmetic over a node's children.
 uint32_t calc_min_pn(const NODE* ndp);

@@ -1,4 +1,4 @@
-// In-sequence tables, escape tables MHE/MYE, perpetual-check and drop-mate tests.
+// In-sequence tables and the escape tables MHE/MYE.
 //
 // Every HASH_POS lives in one range of address space reserved at the first
 // request and committed as it grows; links are indices into it.
@@ -22,6 +22,7 @@
 #include "problem/validation.h"
 #include "core/side.h"
 #include "core/pools.h"
+#include "core/text.h"
 
 HASH_POS* hash_pos_base = nullptr;
 uint32_t hi_sph[SPH_SIZE];
@@ -289,64 +290,6 @@ void store_escape(const PHASE* php) {
     *head = hash_pos_index(e);
 }
 
-template <Side S>
-int is_perpetual_check(const PHASE* php) {
-    constexpr uint8_t gave_check = SideTraits<S>::enemy_checked_bit;
-    if (php->depth <= 1) return 0;
-    int repeats = 0;
-    for (int ply = php->depth - 2; ply >= 0; ply -= 2) {
-        const PHASE* earlier = phase_stack[ply];
-        if (earlier == nullptr || !(earlier->chk & gave_check)) break;
-        if (earlier->board_key == php->board_key && earlier->hand_key == php->hand_key && ++repeats > repetition_limit)
-            return 1;
-    }
-    return 0;
-}
-
-template <Side S>
-int count_perpetual_check(const PHASE* php, NODE* ndp) {
-    constexpr uint8_t gave_check = SideTraits<S>::enemy_checked_bit;
-    for (int ply = php->depth - 2; ply >= 0; ply -= 2) {
-        const PHASE* earlier = phase_stack[ply];
-        if (earlier == nullptr || !(earlier->chk & gave_check)) break;
-        if (earlier->board_key != php->board_key || earlier->hand_key != php->hand_key) continue;
-        int b = node_stack[ply] ? node_stack[ply]->rep_count : 0;
-        if (b >= repetition_limit) return 1;
-        ndp->rep_count = static_cast<uint16_t>(b + 1);
-        return 0;
-    }
-    return 0;
-}
-
-template <Side S>
-int test_drop_mate(PHASE* parent, MOVE* mv) {
-    using ST = SideTraits<S>;
-    PHASE scratch;
-    constexpr bool hi = S == Side::Hi;
-    if ((hi ? dispatch.op_make_hi_move : dispatch.op_make_yo_move)(parent, mv, &scratch) != 0) return 0;
-    if (dispatch.op_analyze_position(&scratch) != 0) return 0;
-    if (scond_flags & SC_MULTI_KING) count_board_royals(&scratch);
-    if (scratch.chk & ST::checked_bit) {
-        int16_t royals = hi ? hi_royal_total : yo_royal_total;
-        if (!(scond_flags & SC_MULTI_KING) || royals < 2) return 0;
-    }
-    if (!(scratch.chk & ST::enemy_checked_bit)) return 1;
-    if constexpr (hi) hash_hi_move(parent, &scratch);
-    else hash_yo_move(parent, &scratch);
-    if (is_perpetual_check<S>(&scratch)) return 0;
-    count_trial_position();
-    int ply = parent->depth;
-    PHASE* saved_here = phase_stack[ply];
-    PHASE* saved_next = phase_stack[ply + 1];
-    phase_stack[ply] = parent;
-    phase_stack[ply + 1] = nullptr;
-    int mated = (hi ? dispatch.op_is_yo_mated : dispatch.op_is_hi_mated)(&scratch);
-    int ok = !mated || test_drop_mate_rule(&scratch);
-    phase_stack[ply] = saved_here;
-    phase_stack[ply + 1] = saved_next;
-    return ok;
-}
-
 }  // namespace
 
 uint32_t alloc_hash_pos_block(uint32_t count) {
@@ -400,9 +343,3 @@ void record_hi_escape(const PHASE* php) { record_escape<Side::Hi>(php); }
 void record_yo_escape(const PHASE* php) { record_escape<Side::Yo>(php); }
 void store_hi_escape(const PHASE* php) { store_escape<Side::Hi>(php); }
 void store_yo_escape(const PHASE* php) { store_escape<Side::Yo>(php); }
-int is_hi_perpetual_check(const PHASE* php) { return is_perpetual_check<Side::Hi>(php); }
-int is_yo_perpetual_check(const PHASE* php) { return is_perpetual_check<Side::Yo>(php); }
-int count_hi_perpetual_check(const PHASE* php, NODE* ndp) { return count_perpetual_check<Side::Hi>(php, ndp); }
-int count_yo_perpetual_check(const PHASE* php, NODE* ndp) { return count_perpetual_check<Side::Yo>(php, ndp); }
-int test_hi_drop_mate(PHASE* parent, MOVE* mv) { return test_drop_mate<Side::Hi>(parent, mv); }
-int test_yo_drop_mate(PHASE* parent, MOVE* mv) { return test_drop_mate<Side::Yo>(parent, mv); }

@@ -1,4 +1,4 @@
-// In-sequence tables, escape tables MHE/MYE, perpetual-check and drop-mate tests.
+// In-sequence tables and the escape tables MHE/MYE.
 #pragma once
 
 #include "core/zorp.h"
@@ -30,16 +30,6 @@ void record_hi_escape(const PHASE* php);
 void record_yo_escape(const PHASE* php);
 void store_hi_escape(const PHASE* php);
 void store_yo_escape(const PHASE* php);
-
-// Perpetual checks along the current run of checks.
-int is_hi_perpetual_check(const PHASE* php);
-int is_yo_perpetual_check(const PHASE* php);
-int count_hi_perpetual_check(const PHASE* php, NODE* ndp);
-int count_yo_perpetual_check(const PHASE* php, NODE* ndp);
-
-// 1 when the drop may be played (legal and not a forbidden drop mate), else 0.
-int test_hi_drop_mate(PHASE* parent, MOVE* mv);
-int test_yo_drop_mate(PHASE* parent, MOVE* mv);
 
 // Both in-sequence tables and the entry area back to empty (tests).
 void reset_hash_pos_area();

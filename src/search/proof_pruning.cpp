@@ -19,22 +19,15 @@
 #include "search/driver.h"
 #include "core/pools.h"
 #include "search/trace.h"
+#include "problem/validation.h"
 
 uint8_t prune_changed = 0;
-uint16_t solution_depth = 0;
 uint8_t terminal_fix_announced = 0;
-uint16_t escape_verdict_ply = 0;
 
 namespace {
 
 inline bool set_aside_open(const NODE* c) { return node_set_aside(c) && !(c->status & NS_LOOP); }
 
-inline bool same_keys(const NODE* n, const PHASE* p) {
-    return n->board_key == p->board_key && n->hand_key == p->hand_key;
-}
-inline bool same_keys(const NODE* a, const NODE* b) {
-    return a->board_key == b->board_key && a->hand_key == b->hand_key;
-}
 
 inline bool direct_family() { return (stip_flags & 0x8ca00000) != 0; }
 
@@ -215,18 +208,6 @@ void drop_nonoptimal_subtrees(NODE* ndp) {
         if (on_full_line(c)) drop_nonoptimal_subtrees(c);
 }
 
-void replay_node_move(NODE* ndp) {
-    const int d = ndp->depth;
-    if (d == 0) return;
-    node_stack[d] = ndp;
-    PHASE* parent = phase_stack[d - 1];
-    PHASE* child = phase_stack[d];
-    const bool by_attacker = attacker_to_move(d - 1);
-    if (by_attacker) apply_hi_move_board(parent, &ndp->move, child);
-    else apply_yo_move_board(parent, &ndp->move, child);
-    hash_child(by_attacker, parent, child);
-}
-
 // ---- node-table sweeps ----
 
 void sweep_node_tables(int mode) {
@@ -280,20 +261,6 @@ void sweep_node_tables(int mode) {
             list = node_index(n);
         }
     }
-}
-
-NODE* find_child_by_key(const PHASE* php, int mode) {
-    NODE* last_marked = nullptr;
-    for (NODE* n = node_stack[php->depth]; n; n = node_at(n->sibling)) {
-        if (!same_keys(n, php)) continue;
-        if (mode == 0 || !(n->status & NS_PROVEN)) {
-            if (mode != 0) ++pass_count;
-            n->status |= NS_PROVEN;
-            return n;
-        }
-        last_marked = n;
-    }
-    return last_marked;
 }
 
 // ---- devil stipulations ----
@@ -350,19 +317,3 @@ int correct_terminal_lines_devil(NODE* ndp) {
     return 0;
 }
 
-void find_repetition_escape(NODE* ndp) {
-    if (escape_verdict_ply != 0) return;
-    const int d = ndp->depth;
-    node_stack[d] = ndp;
-    if ((ndp->status & (NS_DISPROVEN | NS_SETTLED)) == (NS_DISPROVEN | NS_SETTLED)) {
-        if (devil_repeat_limit == 0x7fffffff) {
-            bool repeated = false;
-            for (int k = d - 2; k >= 0 && !repeated; k -= 2) repeated = same_keys(ndp, node_stack[k]);
-            escape_verdict_ply = repeated ? 0xffff : static_cast<uint16_t>(d);
-        } else {
-            escape_verdict_ply = (ndp->status & NS_LOOP) && ndp->sibling == 0 ? 0xffff : static_cast<uint16_t>(d);
-        }
-        return;
-    }
-    for (NODE* c = node_at(ndp->next); c && escape_verdict_ply == 0; c = node_at(c->sibling)) find_repetition_escape(c);
-}

@@ -174,3 +174,62 @@ int walk_hi_retro(NODE* ndp) { return walk_retro<Side::Hi>(ndp); }
 int walk_yo_retro(NODE* ndp) { return walk_retro<Side::Yo>(ndp); }
 int filter_hi_retro_child(PHASE* parent, PHASE* child) { return filter_retro_child<Side::Hi>(parent, child); }
 int filter_yo_retro_child(PHASE* parent, PHASE* child) { return filter_retro_child<Side::Yo>(parent, child); }
+
+// ---- the full-width retraction probe ----
+
+namespace {
+
+// The probe's children have no in-sequence entries of their own (retraction
+// generation adds none), so dismantling one frees its position and node only.
+void dismantle_children(NODE* ndp) {
+    NODE* c = node_at(ndp->next);
+    while (c) {
+        NODE* following = node_at(c->sibling);
+        if (c->phase) free_phase(phase_at(c->phase));
+        c->phase = 0;
+        c->next = c->sibling = 0;
+        free_node(c);
+        c = following;
+    }
+    ndp->next = 0;
+    if (ndp->phase) phase_at(ndp->phase)->child_count = 0;
+}
+
+template <Side S>
+int probe_moves(NODE* ndp, int depth) {
+    PHASE* php = phase_at(ndp->phase);
+    uint8_t saved = non_check_flag;
+    non_check_flag = 0xff;
+    if constexpr (S == Side::Hi) dispatch.op_gen_hi_retractions(ndp, php);
+    else dispatch.op_gen_yo_retractions(ndp, php);
+    non_check_flag = saved;
+    if (ndp->next == 0) return -1;
+    int answer = -1;
+    if (depth == 0) {
+        answer = 0;
+    } else {
+        for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+            int r = S == Side::Hi ? probe_yo_moves(c, depth - 1) : probe_hi_moves(c, depth - 1);
+            if (r == 0) {
+                answer = 0;
+                break;
+            }
+        }
+    }
+    dismantle_children(ndp);
+    return answer;
+}
+
+}  // namespace
+
+int probe_hi_moves(NODE* ndp, int depth) { return probe_moves<Side::Hi>(ndp, depth); }
+int probe_yo_moves(NODE* ndp, int depth) { return probe_moves<Side::Yo>(ndp, depth); }
+
+int run_probe(NODE* ndp) {
+    run_phase = 11;
+    const PHASE* php = phase_at(ndp->phase);
+    int r = (php->phase_flags & PF_YO_TO_MOVE) ? probe_hi_moves(ndp, probe_depth_limit)
+                                               : probe_yo_moves(ndp, probe_depth_limit);
+    run_phase = 2;
+    return r;
+}

@@ -27,3 +27,8 @@ struct RetroForward {
     int (*yo_helpself)(NODE*);
 };
 extern RetroForward retro_forward;
+
+// Full-width retraction probe: -1 when every line of retractions dies out.
+int run_probe(NODE* ndp);
+int probe_hi_moves(NODE* ndp, int depth);
+int probe_yo_moves(NODE* ndp, int depth);

@@ -14,6 +14,7 @@
 #include "core/program.h"
 #include "problem/reader.h"
 #include "core/zorp.h"
+#include "core/text.h"
 
 namespace {
 

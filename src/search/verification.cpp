@@ -21,6 +21,7 @@
 #include "core/pools.h"
 #include "search/trace.h"
 #include "search/proof_pruning.h"
+#include "problem/validation.h"
 
 uint8_t short_mate_found = 0;
 uint16_t saved_move_limit = 0;

@@ -20,8 +20,9 @@
 #include "core/side.h"
 #include "report/verdict.h"
 #include "core/pools.h"
+#include "search/line_filters.h"
+#include "moves/line_rules.h"
 
-uint16_t wfs_depth = 0;
 
 namespace {
 
