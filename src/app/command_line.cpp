@@ -13,18 +13,6 @@
 #include "core/text.h"
 #include "core/zorp.h"
 
-int run_phase = 0;
-char input_file_name[288];
-char output_file_name[288];
-char output_file_name_default[288];
-char save_file_name[256] = "ZR000.zrs";
-FILE* output_file = nullptr;
-FILE* resume_file = nullptr;
-uint8_t resume_requested = 0;
-uint8_t pause_at_exit = 0, pause_at_exit_default = 0;
-const char* e_option_text = nullptr;
-uint8_t win10_console = 0;
-int trace_print_width = 50;
 
 int option_index = 1;
 char* option_cursor = nullptr;

@@ -17,7 +17,6 @@
 uint64_t (*hi_board_keys)[PC_COUNT] = nullptr;
 uint64_t (*yo_board_keys)[PC_COUNT] = nullptr;
 uint32_t* hand_keys[PC_COUNT] = {};
-uint32_t* ply_keys = nullptr;
 uint32_t wfs_key = 0;
 uint8_t key_pc_flags[PC_COUNT] = {};
 

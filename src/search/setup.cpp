@@ -21,17 +21,8 @@
 #include "report/header.h"
 #include "search/position_tables.h"
 
-uint16_t target_moves = 0;
-uint32_t ply_area_size = 0;
 // The set-up's own phase_stack area (callers may point phase_stack elsewhere).
 static PHASE** allocated_phase_stack = nullptr;
-MOVE* last_line_moves = nullptr;
-PHASE last_mate_phase;
-char* mate_text = nullptr;
-uint32_t mate_text_size = 0;
-uint32_t* pn_threshold = nullptr;
-uint32_t* dn_threshold = nullptr;
-uint16_t escape_age_limit = 0;
 
 namespace {
 
