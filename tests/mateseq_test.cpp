@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "verify_fixture.h"
+#include "report/solutions.h"
 
 namespace {
 

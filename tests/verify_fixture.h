@@ -32,6 +32,7 @@
 #include "search/trace.h"
 #include "search/proof_pruning.h"
 #include "problem/validation.h"
+#include "report/solutions.h"
 
 // Names of their own: other test helpers define sq, drop and the like too.
 namespace verify_fixture {

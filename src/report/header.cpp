@@ -21,6 +21,8 @@
 #include "core/zorp.h"
 
 char print_work[PRINT_WORK_SIZE];
+PHASE solution_phase;
+uint8_t board_pair_mode = 0;
 
 namespace {
 

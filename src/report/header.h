@@ -1,5 +1,5 @@
-// Printing of headers, boards and results.
-// Solution, verdict and statistics printing.
+// Messages, the problem header, the option summary, the rule line with the
+// fairy-piece list, boards, hands and the given move sequence.
 #pragma once
 
 #include <cstdint>
@@ -33,11 +33,9 @@ void print_given_moves(FILE* out, int form);
 constexpr int M_ECHO_SIZE = 256;
 void format_m_option_echo(char* text);
 
-// Board pair printing of the solutions: 0xff prints solution_phase beside the board.
+// Board pair printing of the solutions: while board_pair_mode is 0xff,
+// print_board draws solution_phase, the final position of the solution being
+// printed, beside the board (last_mate_phase and mate_text keep the last mate
+// printed).
 extern uint8_t board_pair_mode;
 extern PHASE solution_phase;
-
-
-struct PHASE;
-// The board of php on out (with solution_phase beside it while board_pair_mode is set).
-void print_board(const PHASE* php, FILE* out);

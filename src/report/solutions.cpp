@@ -19,6 +19,7 @@
 #include "core/pools.h"
 #include "core/text.h"
 #include "problem/validation.h"
+#include "report/solutions.h"
 
 // ---- solutions, remarks and trace lines ----
 

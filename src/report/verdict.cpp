@@ -17,8 +17,6 @@ uint16_t escape_verdict_ply = 0;
 int solution_count = 0;
 int pass_count = 0;
 int64_t last_stats_time = 0;
-PHASE solution_phase;
-uint8_t board_pair_mode = 0;
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "search/node_recovery.h"
 #include "search/line_filters.h"
 #include "search/progress.h"
+#include "report/solutions.h"
 
 ATTACK_BOARD hi_attack_tbl[PC_COUNT][BOARD_SIZE];
 ATTACK_BOARD yo_attack_tbl[PC_COUNT][BOARD_SIZE];

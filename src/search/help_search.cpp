@@ -26,6 +26,7 @@
 #include "search/width_first.h"
 #include "moves/line_rules.h"
 #include "search/line_filters.h"
+#include "report/solutions.h"
 
 uint64_t ympc2_fail_count = 0;
 

@@ -9,7 +9,6 @@
 // solutions that need fewer retractions.
 #include "search/retro_search.h"
 
-#include "problem/reader.h"
 #include "search/position_tables.h"
 #include "moves/dispatch.h"
 #include "moves/keys.h"

@@ -22,6 +22,7 @@
 #include "search/trace.h"
 #include "search/proof_pruning.h"
 #include "problem/validation.h"
+#include "report/solutions.h"
 
 uint8_t short_mate_found = 0;
 uint16_t saved_move_limit = 0;

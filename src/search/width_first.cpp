@@ -22,6 +22,7 @@
 #include "core/pools.h"
 #include "search/line_filters.h"
 #include "moves/line_rules.h"
+#include "report/solutions.h"
 
 
 namespace {
