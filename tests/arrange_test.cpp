@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "reader_fixture.h"
-#include "test_files.h"
 #include "core/text.h"
+#include "reader_fixture.h"
 #include "search/setup.h"
+#include "test_files.h"
 
 namespace {
 

@@ -14,16 +14,12 @@
 
 #include "app/batch.h"
 #include "capture.h"
+#include "core/zorp.h"
 #include "host/process.h"
 #include "kept_areas.h"
-#include "problem/options.h"
-#include "pool_fixture.h"
-#include "core/program.h"
 #include "program_run.h"
-#include "pty_runner.h"
 #include "test_files.h"
 #include "text_checks.h"
-#include "core/zorp.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "app/command_line.h"
-#include "host/process.h"
-#include "test_files.h"
+#include "capture.h"
 #include "core/text.h"
 #include "core/zorp.h"
+#include "host/process.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 

@@ -7,9 +7,9 @@
 
 #include <map>
 
+#include "problem/validation.h"
 #include "text_checks.h"
 #include "verify_fixture.h"
-#include "problem/validation.h"
 
 namespace {
 

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "fake_game.h"
+#include "program_run.h"
 #include "search/devil.h"
 #include "search/dfpns_node.h"
-#include "fake_game.h"
-#include "search/node_tables.h"
-#include "program_run.h"
-#include "pty_runner.h"
 #include "search/driver.h"
 #include "text_checks.h"
 

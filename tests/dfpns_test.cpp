@@ -6,7 +6,6 @@
 #include "search/dfpns.h"
 #include "moves/dispatch.h"
 #include "fake_game.h"
-#include "search/node_tables.h"
 #include "piece_fixture.h"
 #include "moves/line_rules.h"
 

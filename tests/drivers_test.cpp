@@ -1,10 +1,10 @@
 // Move-generation drivers by condition: the children each driver builds.
 #include "borrow_fixture.h"
-#include "moves/make_move.h"
-#include "moves/placement.h"
+#include "core/pools.h"
 #include "moves/attacker_moves.h"
 #include "moves/defender_moves.h"
-#include "core/pools.h"
+#include "moves/make_move.h"
+#include "moves/placement.h"
 
 namespace {
 

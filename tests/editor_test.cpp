@@ -17,20 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "problem/reader.h"
 #include "host/console.h"
 #include "editor/editor.h"
 #include "editor/problem_files.h"
 #include "editor/entry_screens.h"
-#include "problem/fairy_definitions.h"
 #include "host/process.h"
 #include "problem/options.h"
 #include "editor/help_and_input.h"
 #include "problem/pieces.h"
 #include "pty_runner.h"
-#include "problem/rule_line.h"
 #include "screen_model.h"
-#include "problem/validation.h"
 #include "test_files.h"
 #include "core/text.h"
 #include "text_checks.h"

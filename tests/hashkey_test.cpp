@@ -6,10 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "core/zorp.h"
 #include "moves/dispatch.h"
 #include "moves/keys.h"
-#include "problem/pieces.h"
-#include "core/zorp.h"
 
 namespace {
 

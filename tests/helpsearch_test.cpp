@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/console.h"
 #include "helpsearch_fixture.h"
+#include "host/console.h"
 #include "key_pipe.h"
 #include "program_run.h"
-#include "pty_runner.h"
-#include "text_checks.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "verify_fixture.h"
 #include "report/solutions.h"
+#include "verify_fixture.h"
 
 namespace {
 

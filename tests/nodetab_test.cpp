@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "search/node_tables.h"
-#include "pool_fixture.h"
 #include "moves/line_rules.h"
+#include "pool_fixture.h"
+#include "search/node_tables.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/text.h"
+#include "core/zorp.h"
 #include "problem/options.h"
 #include "problem/pieces.h"
-#include "core/text.h"
 #include "text_checks.h"
-#include "core/zorp.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Placement rules: dead squares, 二歩 by family, 三燕, the wrappers, whether the
 // mover is kept, and the take-back of a move.
-#include "moves/keys.h"
 #include "makemove_fixture.h"
+#include "moves/keys.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "search/node_tables.h"
-#include "pool_fixture.h"
 #include "core/pools.h"
+#include "pool_fixture.h"
 #include "search/node_recovery.h"
+#include "search/node_tables.h"
 
 namespace {
 

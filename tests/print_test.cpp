@@ -9,11 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "pty_runner.h"
-#include "report/verdict.h"
-#include "reader_fixture.h"
-#include "problem/move_tables.h"
 #include "problem/pieces.h"
+#include "pty_runner.h"
+#include "reader_fixture.h"
+#include "report/verdict.h"
 #include "test_files.h"
 
 namespace {

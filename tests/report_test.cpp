@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "fake_game.h"
-#include "problem/pieces.h"
-#include "problem/notation.h"
-#include "core/program.h"
-#include "report/verdict.h"
 #include "core/pools.h"
+#include "core/program.h"
+#include "fake_game.h"
+#include "problem/notation.h"
+#include "problem/pieces.h"
+#include "report/verdict.h"
 
 namespace {
 

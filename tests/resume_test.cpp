@@ -11,19 +11,15 @@
 #include <sstream>
 #include <string>
 
-#include "problem/reader.h"
-#include "search/position_tables.h"
-#include "fake_game.h"
-#include "problem/notation.h"
-#include "pool_fixture.h"
-#include "program_run.h"
-#include "pty_runner.h"
-#include "report/verdict.h"
 #include "app/resume.h"
 #include "app/save_file.h"
+#include "fake_game.h"
+#include "problem/notation.h"
+#include "program_run.h"
+#include "search/position_tables.h"
+#include "search/setup.h"
 #include "test_files.h"
 #include "text_checks.h"
-#include "search/setup.h"
 
 namespace {
 

@@ -3,14 +3,11 @@
 // the solution limit and the clean-up; end-to-end retro problems.
 #include <climits>
 
-#include "problem/reader.h"
-#include "search/position_tables.h"
 #include "gen_fixture.h"
 #include "moves/keys.h"
 #include "program_run.h"
-#include "pty_runner.h"
+#include "search/position_tables.h"
 #include "search/retro_search.h"
-#include "search/help_search.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "capture.h"
-#include "problem/rule_line.h"
 #include "core/text.h"
 #include "core/zorp.h"
+#include "problem/rule_line.h"
 
 namespace {
 

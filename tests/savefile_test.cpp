@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/interrupt.h"
+#include "core/program.h"
 #include "host/console.h"
 #include "problem/options.h"
-#include "core/program.h"
 #include "pty_runner.h"
 #include "save_fixture.h"
 #include "test_files.h"
 #include "text_checks.h"
-#include "app/interrupt.h"
 
 namespace {
 

@@ -4,18 +4,16 @@
 
 #include <memory>
 
-#include "capture.h"
-#include "host/console.h"
-#include "search/dfpns.h"
-#include "fake_game.h"
-#include "key_pipe.h"
-#include "search/driver.h"
-#include "text_checks.h"
-#include "search/progress.h"
-#include "moves/line_rules.h"
-#include "search/line_filters.h"
 #include "app/interrupt.h"
 #include "core/program.h"
+#include "fake_game.h"
+#include "host/console.h"
+#include "key_pipe.h"
+#include "moves/line_rules.h"
+#include "search/driver.h"
+#include "search/line_filters.h"
+#include "search/progress.h"
+#include "text_checks.h"
 
 namespace {
 

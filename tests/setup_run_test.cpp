@@ -9,7 +9,6 @@
 
 #include "core/program.h"
 #include "program_run.h"
-#include "pty_runner.h"
 #include "test_files.h"
 
 namespace {

@@ -5,9 +5,8 @@
 #include <functional>
 
 #include "moves/dispatch.h"
-#include "host/process.h"
-#include "setup_fixture.h"
 #include "search/setup.h"
+#include "setup_fixture.h"
 
 namespace {
 

@@ -14,14 +14,13 @@
 #include <regex>
 #include <sstream>
 
+#include "app/command_line.h"
+#include "core/program.h"
+#include "core/zorp.h"
 #include "host/console.h"
 #include "host/process.h"
-#include "core/program.h"
-#include "app/command_line.h"
 #include "program_run.h"
-#include "pty_runner.h"
 #include "test_files.h"
-#include "core/zorp.h"
 
 namespace {
 

@@ -12,14 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "search/node_tables.h"
-#include "program_run.h"
-#include "pty_runner.h"
-#include "reader_fixture.h"
-#include "problem/reader.h"
 #include "core/pools.h"
-#include "test_files.h"
+#include "program_run.h"
+#include "reader_fixture.h"
 #include "search/trace.h"
+#include "test_files.h"
 
 namespace {
 

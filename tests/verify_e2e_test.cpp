@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "program_run.h"
-#include "pty_runner.h"
 #include "text_checks.h"
 
 namespace {

@@ -8,8 +8,6 @@
 
 #include "helpsearch_fixture.h"
 #include "program_run.h"
-#include "pty_runner.h"
-#include "text_checks.h"
 
 namespace {
 

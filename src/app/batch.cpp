@@ -8,11 +8,11 @@
 #include <cstring>
 #include <utility>
 
-#include "host/process.h"
-#include "problem/options.h"
 #include "core/program.h"
 #include "core/text.h"
 #include "core/zorp.h"
+#include "host/process.h"
+#include "problem/options.h"
 
 BATCH_SLOTS batch_sticky, batch_problem;
 

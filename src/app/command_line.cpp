@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "problem/fairy_definitions.h"
-#include "host/process.h"
-#include "problem/options.h"
 #include "core/program.h"
 #include "core/text.h"
 #include "core/zorp.h"
+#include "host/process.h"
+#include "problem/fairy_definitions.h"
+#include "problem/options.h"
 
 
 int option_index = 1;

@@ -6,16 +6,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "problem/reader.h"
-#include "search/position_tables.h"
-#include "moves/keys.h"
-#include "search/node_tables.h"
-#include "core/program.h"
-#include "moves/replay.h"
-#include "report/verdict.h"
 #include "app/save_file.h"
 #include "core/pools.h"
+#include "core/program.h"
 #include "core/text.h"
+#include "moves/keys.h"
+#include "moves/replay.h"
+#include "search/node_tables.h"
+#include "search/position_tables.h"
 #include "search/setup.h"
 
 namespace {

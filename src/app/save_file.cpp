@@ -7,16 +7,14 @@
 #include <cstring>
 #include <ctime>
 
-#include "problem/reader.h"
+#include "core/program.h"
 #include "host/console.h"
 #include "problem/fairy_definitions.h"
 #include "problem/notation.h"
 #include "problem/options.h"
 #include "problem/pieces.h"
 #include "report/header.h"
-#include "core/program.h"
 #include "report/verdict.h"
-#include "core/pools.h"
 
 static_assert(std::endian::native == std::endian::little, "records are stored in their raw little-endian layouts");
 

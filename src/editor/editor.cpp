@@ -6,19 +6,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "problem/reader.h"
-#include "host/console.h"
-#include "editor/problem_files.h"
-#include "editor/entry_screens.h"
-#include "problem/notation.h"
-#include "editor/help_and_input.h"
-#include "problem/pieces.h"
-#include "report/header.h"
 #include "core/program.h"
+#include "core/text.h"
+#include "core/zorp.h"
+#include "editor/entry_screens.h"
+#include "editor/help_and_input.h"
+#include "editor/problem_files.h"
+#include "host/console.h"
+#include "problem/pieces.h"
 #include "problem/rule_line.h"
 #include "problem/validation.h"
-#include "core/zorp.h"
-#include "core/text.h"
+#include "report/header.h"
 
 int tab_direction = 0;
 uint8_t hand_order[24] = {255};

@@ -7,18 +7,17 @@
 #include <initializer_list>
 #include <cstring>
 
-#include "problem/reader.h"
-#include "host/console.h"
-#include "editor/editor.h"
-#include "problem/fairy_definitions.h"
-#include "problem/options.h"
-#include "editor/help_and_input.h"
-#include "problem/pieces.h"
-#include "core/program.h"
-#include "problem/rule_line.h"
-#include "problem/validation.h"
 #include "core/text.h"
 #include "core/zorp.h"
+#include "editor/editor.h"
+#include "editor/help_and_input.h"
+#include "host/console.h"
+#include "problem/fairy_definitions.h"
+#include "problem/options.h"
+#include "problem/pieces.h"
+#include "problem/reader.h"
+#include "problem/rule_line.h"
+#include "problem/validation.h"
 
 namespace {
 

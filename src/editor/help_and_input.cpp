@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/console.h"
-#include "host/process.h"
 #include "core/program.h"
 #include "core/text.h"
 #include "core/zorp.h"
+#include "host/console.h"
+#include "host/process.h"
 
 char help_lines[HELP_LINE_COUNT][82];
 char key_help_lines[KEY_HELP_LINE_COUNT][81] = {

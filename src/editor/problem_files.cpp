@@ -7,21 +7,21 @@
 #include <cstring>
 #include <ctime>
 
-#include "problem/reader.h"
-#include "host/console.h"
-#include "editor/editor.h"
-#include "editor/entry_screens.h"
-#include "problem/fairy_definitions.h"
-#include "host/process.h"
-#include "problem/notation.h"
-#include "problem/options.h"
-#include "editor/help_and_input.h"
-#include "problem/pieces.h"
-#include "report/header.h"
 #include "core/program.h"
-#include "problem/validation.h"
 #include "core/text.h"
 #include "core/zorp.h"
+#include "editor/editor.h"
+#include "editor/entry_screens.h"
+#include "editor/help_and_input.h"
+#include "host/console.h"
+#include "host/process.h"
+#include "problem/fairy_definitions.h"
+#include "problem/notation.h"
+#include "problem/options.h"
+#include "problem/pieces.h"
+#include "problem/reader.h"
+#include "problem/validation.h"
+#include "report/header.h"
 #include "search/setup.h"
 
 char last_problem_file[LAST_FILE_SIZE];

@@ -4,12 +4,11 @@
 // eff_board a copy of board; nothing here clears them first.
 #include "moves/analysis.h"
 
-#include "moves/kind_analysis.h"
+#include "core/side.h"
 #include "moves/attack_walk.h"
 #include "moves/dispatch.h"
 #include "moves/gives_check.h"
-#include "problem/pieces.h"
-#include "core/side.h"
+#include "moves/kind_analysis.h"
 
 uint64_t analysis_count = 0;
 uint64_t check_test_count = 0;

@@ -12,10 +12,10 @@
 
 #include <cstring>
 
+#include "core/side.h"
 #include "moves/dispatch.h"
 #include "problem/move_tables.h"
 #include "problem/pieces.h"
-#include "core/side.h"
 
 // Crossed by every line: an empty square or a Pit.
 inline bool open_square(uint8_t b) { return b == 0 || b == PC_PT; }

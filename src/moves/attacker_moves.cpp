@@ -2,18 +2,18 @@
 // defender shares with the attacker as side templates.
 #include "moves/attacker_moves.h"
 
+#include "core/pools.h"
+#include "core/side.h"
+#include "moves/analysis.h"
 #include "moves/attack_walk.h"
 #include "moves/dispatch.h"
-#include "problem/fairy_definitions.h"
-#include "problem/move_tables.h"
-#include "problem/pieces.h"
-#include "moves/analysis.h"
 #include "moves/kind_analysis.h"
 #include "moves/make_move.h"
 #include "moves/placement.h"
+#include "problem/fairy_definitions.h"
+#include "problem/move_tables.h"
+#include "problem/pieces.h"
 #include "problem/validation.h"
-#include "core/side.h"
-#include "core/pools.h"
 
 uint8_t non_check_flag = 0;
 uint8_t child_analysis_flag = 0;

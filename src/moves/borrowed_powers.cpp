@@ -5,9 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "moves/analysis.h"
 #include "moves/attack_walk.h"
-#include "problem/pieces.h"
 
 ATTACK_ENTRY** hi_orphan = nullptr;
 ATTACK_ENTRY** yo_orphan = nullptr;

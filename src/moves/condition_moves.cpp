@@ -2,15 +2,14 @@
 // Orphan/Friend, 天竺 and Take&Make.
 #include "moves/condition_moves.h"
 
-#include "moves/dispatch.h"
-#include "problem/move_tables.h"
-#include "moves/borrowed_powers.h"
-#include "problem/pieces.h"
+#include "core/pools.h"
 #include "core/program.h"
-#include "moves/side_tables.h"
 #include "moves/attacker_moves.h"
 #include "moves/defender_moves.h"
-#include "core/pools.h"
+#include "moves/dispatch.h"
+#include "moves/side_tables.h"
+#include "problem/move_tables.h"
+#include "problem/pieces.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "moves/defender_moves.h"
 
 #include "problem/move_tables.h"
-#include "problem/pieces.h"
 
 namespace {
 

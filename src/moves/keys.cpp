@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <random>
 
-#include "moves/dispatch.h"
-#include "problem/pieces.h"
 #include "core/program.h"
 #include "core/side.h"
+#include "moves/dispatch.h"
+#include "problem/pieces.h"
 
 uint64_t (*hi_board_keys)[PC_COUNT] = nullptr;
 uint64_t (*yo_board_keys)[PC_COUNT] = nullptr;

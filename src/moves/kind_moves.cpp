@@ -1,9 +1,9 @@
 // Per-kind move generators of both sides.
 #include "moves/kind_moves.h"
 
+#include "core/program.h"
 #include "moves/dispatch.h"
 #include "problem/move_tables.h"
-#include "core/program.h"
 
 namespace {
 

@@ -1,15 +1,11 @@
 // Per-kind try generators, exchanges and drop feeders.
 #include "moves/kind_trials.h"
 
+#include "moves/line_rules.h"
+#include "moves/trials.h"
 #include "problem/fairy_definitions.h"
 #include "problem/move_tables.h"
 #include "problem/pieces.h"
-#include "moves/analysis.h"
-#include "moves/line_rules.h"
-#include "moves/make_move.h"
-#include "moves/placement.h"
-#include "problem/validation.h"
-#include "moves/trials.h"
 
 namespace {
 

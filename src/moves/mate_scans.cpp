@@ -1,17 +1,13 @@
 // Mate and stalemate scans.
 #include "moves/mate_scans.h"
 
-#include "problem/reader.h"
+#include "core/pools.h"
 #include "moves/dispatch.h"
+#include "moves/kind_trials.h"
+#include "moves/trials.h"
 #include "problem/move_tables.h"
 #include "problem/pieces.h"
-#include "moves/analysis.h"
-#include "moves/make_move.h"
-#include "moves/placement.h"
 #include "problem/validation.h"
-#include "core/pools.h"
-#include "moves/trials.h"
-#include "moves/kind_trials.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 
 #include "moves/attack_walk.h"
 #include "moves/dispatch.h"
-#include "problem/pieces.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Move replay, retractions and move tests.
 #include "moves/replay.h"
 
-#include "moves/dispatch.h"
-#include "problem/fairy_definitions.h"
-#include "problem/pieces.h"
 #include "moves/analysis.h"
+#include "moves/dispatch.h"
+#include "moves/keys.h"
 #include "moves/make_move.h"
 #include "moves/placement.h"
-#include "moves/keys.h"
+#include "problem/fairy_definitions.h"
+#include "problem/pieces.h"
 #include "problem/validation.h"
 
 namespace {

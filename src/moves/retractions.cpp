@@ -5,16 +5,15 @@
 // at t: its leap lists and rays are the reversed vectors of S's.
 #include "moves/retractions.h"
 
+#include "core/pools.h"
 #include "moves/attacker_moves.h"
 #include "moves/dispatch.h"
-#include "moves/defender_moves.h"
 #include "moves/make_move.h"
-#include "problem/move_tables.h"
-#include "problem/pieces.h"
 #include "moves/placement.h"
 #include "moves/replay.h"
 #include "moves/side_tables.h"
-#include "core/pools.h"
+#include "problem/move_tables.h"
+#include "problem/pieces.h"
 
 uint8_t side_retro_lenders[2][BOARD_SIZE + 1];
 uint8_t side_retro_lender[2] = {NOP, NOP};

@@ -1,14 +1,11 @@
 // Move trials.
 #include "moves/trials.h"
 
-#include "problem/reader.h"
+#include "moves/analysis.h"
 #include "moves/attacker_moves.h"
 #include "moves/dispatch.h"
 #include "moves/keys.h"
-#include "moves/analysis.h"
 #include "moves/line_rules.h"
-#include "moves/make_move.h"
-#include "moves/placement.h"
 #include "problem/validation.h"
 
 namespace {

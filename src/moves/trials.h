@@ -3,9 +3,9 @@
 // whether the move is legal: 0 legal (the caller stops), 1 not legal.
 #pragma once
 
-#include "problem/pieces.h"
 #include "core/side.h"
 #include "core/zorp.h"
+#include "problem/pieces.h"
 
 template <Side S> int try_move(PHASE* php, MOVE* mv);
 template <Side S> int try_move_circe(PHASE* php, MOVE* mv);

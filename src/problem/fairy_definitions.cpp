@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "problem/move_tables.h"
 #include "core/program.h"
 #include "core/text.h"
+#include "problem/move_tables.h"
 
 char fairy_move_texts[10][MOVE_TEXT_SIZE];
 char promoted_move_texts[10][MOVE_TEXT_SIZE];

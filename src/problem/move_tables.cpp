@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/program.h"
 #include "problem/fairy_definitions.h"
 #include "problem/pieces.h"
-#include "core/program.h"
 
 uint8_t** side_leap_tbl[2][PC_COUNT];
 uint8_t*** side_ride_tbl[2][PC_COUNT];

@@ -6,12 +6,10 @@
 #include <cstring>
 
 #include "core/dispatch_table.h"
-#include "problem/pieces.h"
-#include "problem/rule_line.h"
-#include "problem/move_tables.h"
-#include "problem/pieces.h"
 #include "core/text.h"
 #include "core/zorp.h"
+#include "problem/pieces.h"
+#include "problem/rule_line.h"
 
 namespace {
 

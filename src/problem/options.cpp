@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "problem/reader.h"
-#include "problem/fairy_definitions.h"
-#include "problem/pieces.h"
 #include "core/program.h"
 #include "core/text.h"
 #include "core/zorp.h"
+#include "problem/fairy_definitions.h"
+#include "problem/pieces.h"
+#include "problem/reader.h"
 
 uint8_t brief_output = 0, brief_output_default = 0;
 uint8_t no_board_diagrams = 0, no_board_diagrams_default = 0;

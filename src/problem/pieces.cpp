@@ -7,9 +7,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/program.h"
 #include "problem/fairy_definitions.h"
 #include "problem/move_tables.h"
-#include "core/program.h"
 
 PIECE_INFO* piece_info[PC_COUNT];
 namespace {

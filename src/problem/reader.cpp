@@ -5,15 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "problem/fairy_definitions.h"
-#include "problem/options.h"
-#include "problem/pieces.h"
 #include "core/program.h"
-#include "problem/rule_line.h"
-#include "problem/move_tables.h"
-#include "problem/pieces.h"
 #include "core/text.h"
 #include "core/zorp.h"
+#include "problem/fairy_definitions.h"
+#include "problem/move_tables.h"
+#include "problem/options.h"
+#include "problem/pieces.h"
+#include "problem/rule_line.h"
 
 char input_line[INPUT_LINE_SIZE];
 PHASE work_phase;

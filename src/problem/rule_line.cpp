@@ -5,10 +5,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "problem/reader.h"
-#include "problem/pieces.h"
 #include "core/text.h"
 #include "core/zorp.h"
+#include "problem/reader.h"
 
 uint16_t move_limit = 0;
 uint16_t seq_first_moves = 0;

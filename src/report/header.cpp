@@ -8,17 +8,14 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "problem/reader.h"
+#include "core/program.h"
+#include "core/text.h"
+#include "core/zorp.h"
 #include "host/console.h"
 #include "problem/notation.h"
 #include "problem/options.h"
 #include "problem/pieces.h"
-#include "core/program.h"
 #include "problem/rule_line.h"
-#include "problem/move_tables.h"
-#include "problem/pieces.h"
-#include "core/text.h"
-#include "core/zorp.h"
 
 char print_work[PRINT_WORK_SIZE];
 PHASE solution_phase;

@@ -7,14 +7,11 @@
 #include <cstring>
 #include <utility>
 
-#include "problem/reader.h"
-#include "problem/notation.h"
-#include "report/header.h"
+#include "core/pools.h"
 #include "core/program.h"
 #include "moves/replay.h"
-#include "report/verdict.h"
-#include "core/pools.h"
 #include "problem/validation.h"
+#include "report/header.h"
 
 MSI* msi_table = nullptr;
 int msi_capacity = 0;

@@ -6,19 +6,17 @@
 #include <cstring>
 #include <string>
 
-#include "problem/reader.h"
+#include "core/program.h"
+#include "core/text.h"
 #include "host/console.h"
 #include "moves/keys.h"
-#include "report/mate_sequences.h"
+#include "moves/placement.h"
+#include "moves/replay.h"
 #include "problem/notation.h"
 #include "problem/pieces.h"
-#include "moves/placement.h"
-#include "report/header.h"
-#include "core/program.h"
-#include "moves/replay.h"
-#include "core/pools.h"
-#include "core/text.h"
 #include "problem/validation.h"
+#include "report/header.h"
+#include "report/mate_sequences.h"
 #include "report/solutions.h"
 
 // ---- solutions, remarks and trace lines ----

@@ -1,16 +1,14 @@
 // Verdict, statistics line and last searched line.
 #include "report/verdict.h"
-#include "core/pools.h"
 
 #include <cstring>
 #include <ctime>
 
-#include "problem/reader.h"
+#include "core/program.h"
+#include "core/text.h"
 #include "host/console.h"
 #include "moves/make_move.h"
 #include "problem/notation.h"
-#include "core/program.h"
-#include "core/text.h"
 
 uint16_t escape_verdict_ply = 0;
 

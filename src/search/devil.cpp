@@ -9,13 +9,13 @@
 // leaves, never before its search.
 #include "search/devil.h"
 
-#include "search/verification.h"
-#include "search/dfpns_node.h"
-#include "moves/dispatch.h"
-#include "search/node_tables.h"
 #include "core/pools.h"
+#include "moves/dispatch.h"
 #include "moves/line_rules.h"
+#include "search/dfpns_node.h"
 #include "search/node_recovery.h"
+#include "search/node_tables.h"
+#include "search/verification.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <cstdio>
 
-#include "problem/reader.h"
+#include "core/pools.h"
+#include "core/side.h"
+#include "core/zorp.h"
 #include "moves/keys.h"
 #include "moves/replay.h"
-#include "core/side.h"
-#include "core/pools.h"
+#include "problem/reader.h"
 #include "search/trace.h"
-#include "core/zorp.h"
 
 // ---- node traces (an output file is needed) ----
 

@@ -1,7 +1,6 @@
 // Search driver: the root routine per stipulation, sequential search, the end
 // reports.
 #include "search/driver.h"
-#include "moves/dispatch.h"
 
 #include <csignal>
 #include <cstdio>
@@ -9,19 +8,17 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "problem/reader.h"
+#include "core/pools.h"
+#include "core/program.h"
+#include "core/text.h"
 #include "host/console.h"
+#include "problem/validation.h"
+#include "report/verdict.h"
 #include "search/devil.h"
 #include "search/dfpns.h"
 #include "search/help_search.h"
-#include "problem/notation.h"
-#include "core/program.h"
-#include "report/verdict.h"
-#include "search/retro_search.h"
-#include "problem/validation.h"
-#include "core/pools.h"
-#include "core/text.h"
 #include "search/progress.h"
+#include "search/retro_search.h"
 
 uint64_t hmpc_fail_count = 0, hmpc2_fail_count = 0, hpc_fail_count = 0, dsqc_fail_count = 0,
          hhpc_fail_count = 0, yhpc_cut_count = 0;

@@ -9,24 +9,21 @@
 
 #include <cstring>
 
+#include "core/pools.h"
+#include "core/side.h"
 #include "moves/analysis.h"
-#include "problem/reader.h"
-#include "search/dfpns.h"
-#include "search/position_tables.h"
 #include "moves/dispatch.h"
 #include "moves/keys.h"
+#include "moves/line_rules.h"
 #include "moves/mobility.h"
 #include "problem/pieces.h"
-#include "search/driver.h"
 #include "problem/validation.h"
-#include "core/side.h"
-#include "report/verdict.h"
-#include "core/pools.h"
+#include "report/solutions.h"
+#include "search/dfpns.h"
+#include "search/line_filters.h"
+#include "search/position_tables.h"
 #include "search/trace.h"
 #include "search/width_first.h"
-#include "moves/line_rules.h"
-#include "search/line_filters.h"
-#include "report/solutions.h"
 
 uint64_t ympc2_fail_count = 0;
 

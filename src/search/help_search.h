@@ -2,10 +2,10 @@
 // and series families: the roots, the walkers, their child filters and goal tests.
 #pragma once
 
-#include "moves/keys.h"
-#include "core/side.h"
 #include "core/pools.h"
+#include "core/side.h"
 #include "core/zorp.h"
+#include "moves/keys.h"
 #include "search/progress.h"
 
 // Small tests of the exhaustive walkers, shared with the width-first search.

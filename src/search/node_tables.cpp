@@ -1,7 +1,6 @@
 // Node tables, repetition tests, proof-number arithmetic and child selection.
 #include "search/node_tables.h"
 
-#include "problem/reader.h"
 #include "core/program.h"
 #include "core/side.h"
 

@@ -11,18 +11,11 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "problem/reader.h"
-#include "host/console.h"
-#include "moves/dispatch.h"
-#include "moves/keys.h"
-#include "problem/notation.h"
-#include "problem/pieces.h"
-#include "report/header.h"
 #include "core/program.h"
-#include "problem/validation.h"
 #include "core/side.h"
-#include "core/pools.h"
 #include "core/text.h"
+#include "host/console.h"
+#include "problem/pieces.h"
 
 HASH_POS* hash_pos_base = nullptr;
 uint32_t hi_sph[SPH_SIZE];

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "core/pools.h"
 #include "core/program.h"
 #include "core/zorp.h"
 #include "host/console.h"

@@ -6,20 +6,15 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "problem/reader.h"
-#include "search/verification.h"
+#include "core/pools.h"
+#include "moves/replay.h"
+#include "problem/validation.h"
+#include "report/header.h"
+#include "report/verdict.h"
 #include "search/devil.h"
 #include "search/dfpns.h"
-#include "moves/keys.h"
 #include "search/node_tables.h"
-#include "problem/notation.h"
-#include "report/header.h"
-#include "moves/replay.h"
-#include "report/verdict.h"
-#include "search/driver.h"
-#include "core/pools.h"
-#include "search/trace.h"
-#include "problem/validation.h"
+#include "search/verification.h"
 
 uint8_t prune_changed = 0;
 uint8_t terminal_fix_announced = 0;

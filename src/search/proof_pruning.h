@@ -1,8 +1,8 @@
 // Proof-tree correction and pruning.
 #pragma once
 
-#include "search/verification.h"  // post_process_solution, which the df-pn roots call
 #include "core/zorp.h"
+#include "search/verification.h"  // post_process_solution, which the df-pn roots call
 
 // One pass of the optimal-length rule over the subtree of ndp.
 void prune_to_optimal_lengths(NODE* ndp);

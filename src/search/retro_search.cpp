@@ -9,12 +9,12 @@
 // solutions that need fewer retractions.
 #include "search/retro_search.h"
 
-#include "search/position_tables.h"
+#include "core/pools.h"
+#include "core/side.h"
 #include "moves/dispatch.h"
 #include "moves/keys.h"
-#include "core/side.h"
 #include "search/help_search.h"
-#include "core/pools.h"
+#include "search/position_tables.h"
 #include "search/trace.h"
 
 RetroForward retro_forward = {&walk_hi_help, &walk_yo_help, &walk_hi_helpself, &walk_yo_helpself};

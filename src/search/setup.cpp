@@ -11,7 +11,6 @@
 #include "core/pools.h"
 #include "core/program.h"
 #include "host/process.h"
-#include "moves/attacker_moves.h"
 #include "moves/dispatch.h"
 #include "moves/keys.h"
 #include "moves/mobility.h"

@@ -8,13 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "problem/reader.h"
+#include "core/program.h"
+#include "core/text.h"
+#include "core/zorp.h"
 #include "host/console.h"
 #include "problem/notation.h"
-#include "core/program.h"
-#include "problem/reader.h"
-#include "core/zorp.h"
-#include "core/text.h"
 
 namespace {
 

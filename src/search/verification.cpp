@@ -7,22 +7,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "problem/reader.h"
-#include "search/devil.h"
-#include "search/dfpns.h"
-#include "report/mate_sequences.h"
-#include "search/node_tables.h"
-#include "problem/notation.h"
-#include "report/header.h"
+#include "core/pools.h"
 #include "core/program.h"
 #include "moves/replay.h"
-#include "report/verdict.h"
-#include "search/driver.h"
-#include "core/pools.h"
-#include "search/trace.h"
-#include "search/proof_pruning.h"
 #include "problem/validation.h"
+#include "report/header.h"
 #include "report/solutions.h"
+#include "search/dfpns.h"
+#include "search/node_tables.h"
+#include "search/proof_pruning.h"
+#include "search/trace.h"
 
 uint8_t short_mate_found = 0;
 uint16_t saved_move_limit = 0;

@@ -10,19 +10,16 @@
 // dropped.
 #include "search/width_first.h"
 
-#include "problem/reader.h"
-#include "search/dfpns.h"
+#include "core/pools.h"
+#include "core/side.h"
 #include "moves/dispatch.h"
 #include "moves/keys.h"
-#include "moves/mobility.h"
-#include "search/help_search.h"
-#include "search/driver.h"
-#include "core/side.h"
-#include "report/verdict.h"
-#include "core/pools.h"
-#include "search/line_filters.h"
 #include "moves/line_rules.h"
+#include "moves/mobility.h"
 #include "report/solutions.h"
+#include "search/dfpns.h"
+#include "search/help_search.h"
+#include "search/line_filters.h"
 
 
 namespace {
