@@ -29,7 +29,6 @@ bool node_recovery_due = false;
 uint32_t hi_hash[NODE_TABLE_SIZE];
 uint32_t yo_hash[NODE_TABLE_SIZE];
 
-// The pool assertions name their historical source, as their messages always have.
 #define POOL_ASSERT(cond, text) ((cond) ? (void)0 : assertion_failed("sub2", __LINE__, text))
 
 namespace {

@@ -38,6 +38,8 @@ inline void count_trial_position() {
     if (!(stip_flags & (STIP_BEST_PLAY | STIP_DEVIL_FAMILY)) && phase_count >= progress_next) progress_tick();
 }
 
+// Assertions whose messages have always named a source of their own ("sub2",
+// "print", "dfpns_sub", "src/check", ...) pass that name as file.
 [[noreturn]] void assertion_failed(const char* file, int line, const char* expr);
 
 // Internal assertion, in every build: "\n<file>(<line>): <expr>\n" on stderr,

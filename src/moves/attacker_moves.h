@@ -1,7 +1,7 @@
 // Children of attacker nodes: the whole-side generator, the move and drop
 // adders with their check pre-filters, drops, final drops and the child test.
 // The members that are twins of the defender's are templates on the side; the
-// defender's names are in escape.h.
+// defender's names are in defender_moves.h.
 #pragma once
 
 #include "core/side.h"

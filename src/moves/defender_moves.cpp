@@ -1,5 +1,5 @@
 // Children of defender nodes: what the defender shares with the attacker is
-// instantiated in check.cpp; the drops that answer checks are here.
+// instantiated in attacker_moves.cpp; the drops that answer checks are here.
 #include "moves/defender_moves.h"
 
 #include "problem/move_tables.h"

@@ -1,6 +1,6 @@
 // Children of defender nodes: the reply generator, the adders, the drops that
 // may answer a check, final drops and the child test. The twins of attacker
-// members are the Yo instances of the templates in check.h.
+// members are the Yo instances of the templates in attacker_moves.h.
 #pragma once
 
 #include "moves/attacker_moves.h"

@@ -23,8 +23,6 @@ uint8_t board_pair_mode = 0;
 
 namespace {
 
-// Source named by the printing's assertion messages, as it always has been.
-constexpr const char PRINT_SOURCE[] = "print";
 constexpr int PAIR_COLUMN = 39;  // width of the first hand of a pair
 constexpr int CUT_AFTER = 34;    // a long hand text is cut at a double-byte character from here
 constexpr int LINE_SIZE = 1024;
@@ -252,7 +250,7 @@ void print_board_row(FILE* out, const PHASE* php, int rank) {
 }  // namespace
 
 void emit_message(const char* text, int clear, int mode, int copy) {
-    if (mode != 0 && text == print_work) assertion_failed(PRINT_SOURCE, __LINE__, "timeq == NIL || msg != work");
+    if (mode != 0 && text == print_work) assertion_failed("print", __LINE__, "timeq == NIL || msg != work");
     if (clear == 1 && mode == 0) {
         erase_eos_win32(console_out);
         std::fputs(text, stdout);
@@ -384,7 +382,7 @@ void print_rule_line(FILE* out) {
         std::fprintf(out, "%s -%s+%s手", title, count_text(a, retro_moves), count_text(b, n - retro_moves));
     } else {
         const char* s = find_text(title, "／");
-        if (s == nullptr) assertion_failed(PRINT_SOURCE, __LINE__, "s != NULL");
+        if (s == nullptr) assertion_failed("print", __LINE__, "s != NULL");
         std::fprintf(out, "%.*s %s手%s %s手", static_cast<int>(s - title), title, count_text(a, retro_moves), s,
                      count_text(b, n - retro_moves));
     }

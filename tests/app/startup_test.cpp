@@ -1,0 +1,262 @@
+// Program start and exit: banner, run modes, exit codes, the terminal mode on
+// every way out, assertions, allocation failures, program directory, closing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+#include "app/command_line.h"
+#include "core/program.h"
+#include "core/zorp.h"
+#include "host/console.h"
+#include "host/process.h"
+#include "support/program_run.h"
+#include "support/test_files.h"
+
+namespace {
+
+const std::string banner = std::string("zorp ") + VERSION_TEXT + " - " + NOTICE_TEXT + "\n\n";
+const std::string cursor_on = "\x1b[?25h";
+
+// The statistics line's time and position count, which vary with the machine
+// and the search, as T and N.
+std::string masked_counts(const std::string& text) {
+    std::string s = std::regex_replace(text, std::regex("解析時間：[^ ]*秒"), "解析時間：T");
+    return std::regex_replace(s, std::regex("展開局面数：[0-9,]+"), "展開局面数：N");
+}
+
+}  // namespace
+
+// Header and board of mate3.txt as the console shows them.
+#define MATE3_HEADER \
+    "最善詰 3手\n\n" \
+    "持駒：飛2角金4桂4香4歩18\x1b[K\n" \
+    "  ９ ８ ７ ６ ５ ４ ３ ２ １\n" \
+    "+---------------------------+\n" \
+    "| ・ ・ ・v銀~玉v銀 ・ ・ ・|一\n" \
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|二\n" \
+    "| ・ ・ ・ ・ 銀 ・ ・ ・ ・|三\n" \
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|四\n" \
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五\n" \
+    "| 角 ・ ・ ・ ・ ・ ・ ・ ・|六\n" \
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|七\n" \
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\n" \
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|九\n" \
+    "+---------------------------+\n" \
+    "持駒：銀\x1b[K\n\n"
+
+TEST(Startup, RunModesPrintBannerThenTheirEnd) {
+    const std::string dir = temp_dir("test");
+    struct Case {
+        std::vector<std::string> args;
+        std::string after_banner;
+        int code;
+    } cases[] = {
+        {{problem_file("mate3.txt"), "/L0"}, "/L0\n\n" MATE3_HEADER, 0},
+        {{"no_such_file.txt"}, "zorp: 入力ファイル no_such_file.txt オープンエラー...\n\n", 1},
+    };
+    for (const auto& c : cases) {
+        PtyResult r = run_zorp(c.args, dir);
+        SCOPED_TRACE(c.after_banner);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(masked_counts(lf_text(r.output)), banner + c.after_banner + cursor_on);
+        EXPECT_EQ(r.exit_code, c.code);
+        EXPECT_TRUE(r.mode_restored);
+    }
+}
+
+// Without a problem file the editor starts; ESC on the empty problem ends it.
+TEST(Startup, WithoutAProblemFileTheEditorRuns) {
+    PtyOptions opts;
+    opts.cwd = temp_dir("test");
+    opts.input = {{"\x1b", "問題編集", 0}};
+    PtyResult r = run_pty(ZORP_BINARY, opts);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(lf_text(r.output).substr(0, banner.size()), banner);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(r.mode_restored);
+}
+
+TEST(Startup, StandardInputNotTerminalFailsBeforeBanner) {
+    PtyOptions opts;
+    opts.stdin_devnull = true;
+    PtyResult r = run_pty(ZORP_BINARY, opts);
+    EXPECT_EQ(r.output, "init_console_win32(): GetConsoleMode() error - 25\r\n");
+    EXPECT_EQ(r.exit_code, 6);
+    EXPECT_TRUE(r.mode_restored);
+}
+
+TEST(Startup, BannerFollowsTheLocaleCodeset) {
+    PtyOptions opts;
+    opts.env = {"LC_ALL=C.UTF-8"};
+    opts.cwd = temp_dir("test");
+    opts.input = {{"\x1b", reinterpret_cast<const char*>(u8"問題編集"), 0}};
+    PtyResult r = run_pty(ZORP_BINARY, opts);
+    const std::string utf8(reinterpret_cast<const char*>(u8"zorp 0.1 (dev) - 詰将棋・フェアリー詰将棋解図プログラム\n\n"));
+    EXPECT_EQ(lf_text(r.output).substr(0, utf8.size()), utf8);
+    EXPECT_EQ(r.exit_code, 0);
+}
+
+// The raw mode is set, then the process ends in one of its ways.
+TEST(Startup, TerminalModeRestoredOnEveryWayOut) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+        int code;    // expected exit code, or -1 for a signal
+        int signal;
+    } cases[] = {
+        {"exit", [] { std::exit(0); }, 0, 0},
+        {"exit_program", [] { exit_program(2); }, 2, 0},
+        {"assertion", [] { int volatile two = 2; ZORP_ASSERT(two == 3); }, 255, 0},
+        {"SIGTERM", [] { raise(SIGTERM); }, -1, SIGTERM},
+        {"SIGHUP", [] { raise(SIGHUP); }, -1, SIGHUP},
+        {"SIGQUIT", [] { raise(SIGQUIT); }, -1, SIGQUIT},
+        {"SIGABRT", [] { std::abort(); }, -1, SIGABRT},
+        {"SIGSEGV raised", [] { raise(SIGSEGV); }, -1, SIGSEGV},
+        {"SIGSEGV fault", [] { volatile int* volatile p = nullptr; *p = 1; }, -1, SIGSEGV},
+    };
+    for (const auto& c : cases) {
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizers catch the null store themselves and end without exit handlers.
+        if (std::string(c.name) == "SIGSEGV fault") continue;
+#endif
+        SCOPED_TRACE(c.name);
+        ReportPipe report;
+        PtyResult r = run_pty_function([&] {
+            init_console_text();
+            init_console_win32();
+            termios t;
+            tcgetattr(0, &t);
+            report.put((t.c_lflag & (ICANON | ECHO | ISIG)) == 0 ? "raw" : "cooked");
+            c.end();
+            return 0;
+        });
+        EXPECT_EQ(report.take(), "raw");
+        EXPECT_TRUE(r.mode_restored);
+        if (c.code >= 0) {
+            EXPECT_EQ(r.exit_code, c.code);
+        } else {
+            // The sanitizers of the debug build report a fault signal themselves and exit.
+            EXPECT_TRUE(r.signal == c.signal || r.exit_code > 0) << r.signal << " " << r.exit_code;
+        }
+    }
+}
+
+TEST(Startup, RestoreFailureAtExitEndsWithCode6) {
+    PtyResult r = run_pty_function([] {
+        init_console_text();
+        init_console_win32();
+        dup2(open("/dev/null", O_RDONLY), 0);
+        return 3;
+    });
+    EXPECT_EQ(r.output, "reset_console_win32(): SetConsoleMode() error - 25\r\n");
+    EXPECT_EQ(r.exit_code, 6);
+}
+
+TEST(Startup, AssertionNamesFileLineAndExpression) {
+    const int line = __LINE__ + 4;
+    PtyResult r = run_pty_function([] {
+        init_console_text();
+        int volatile node = 0;
+        ZORP_ASSERT(node != 0);
+        return 0;
+    });
+    EXPECT_EQ(lf_text(r.output), "\nstartup_test(" + std::to_string(line) + "): node != 0\n" + cursor_on);
+    EXPECT_EQ(r.exit_code, 255);
+}
+
+TEST(Startup, FatalAllocErrorEndsWithCode9) {
+    struct Case {
+        int64_t start;
+        std::string lead;
+    } cases[] = {{0, ""}, {1700000000, "\n\n"}};
+    for (const auto& c : cases) {
+        PtyResult r = run_pty_function([&] {
+            init_console_text();
+            start_time = c.start;
+            fatal_alloc_error("局面構造体領域");
+            return 0;
+        });
+        EXPECT_EQ(lf_text(r.output),
+                  c.lead + "zorp: 局面構造体領域メモリ割当てエラー...\nzorp: シグナル受信 - 0\n" + cursor_on);
+        EXPECT_EQ(r.exit_code, 9);
+    }
+}
+
+TEST(Startup, ProgramDirectoryIsPathUpToLastSeparator) {
+    struct Case {
+        const char* path;
+        const char* dir;
+    } cases[] = {
+        {"/usr/local/bin/zorp", "/usr/local/bin"},
+        {"zorp", ""},
+        {"/zorp", ""},
+        {"/a/表/zorp", "/a/表"},  // CP932 trail byte 0x5C inside a name
+    };
+    for (const auto& c : cases) {
+        char dir[PROGRAM_PATH_MAX + 1];
+        program_dir_of(c.path, dir);
+        EXPECT_STREQ(dir, c.dir) << c.path;
+    }
+    init_program_path();
+    std::string path = program_path;
+    EXPECT_EQ(std::string(program_dir) + "/zorp_tests", path);
+}
+
+TEST(Startup, ClosingWritesEndLineAndDropsEmptyBriefFile) {
+    const std::string dir = temp_dir("test");
+    struct Case {
+        const char* name;
+        uint8_t brief;
+        int code;
+        const char* content;   // written before closing
+        bool exists;
+        const char* result;
+    } cases[] = {
+        {"normal", 0, 0, "x\n", true, "x\n以上\n\n"},
+        {"failed run", 0, 1, "x\n", true, "x\n"},
+        {"brief with content", 2, 0, "x\n", true, "x\n"},
+        {"brief left empty", 2, 0, "", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir + "/out.zro";
+        std::snprintf(output_file_name, sizeof output_file_name, "%s", path.c_str());
+        output_file = std::fopen(output_file_name, "a");
+        ASSERT_NE(output_file, nullptr);
+        std::fputs(c.content, output_file);
+        brief_output = c.brief;
+        close_output_file(c.code);
+        EXPECT_EQ(output_file, nullptr);
+        struct stat st;
+        EXPECT_EQ(stat(path.c_str(), &st) == 0, c.exists);
+        if (c.exists) {
+            EXPECT_EQ(read_file(path), c.result);
+        }
+        std::remove(path.c_str());
+    }
+    brief_output = 0;
+    output_file_name[0] = 0;
+}
+
+// Without /L0 the single problem is solved: header, solution, verdict, memory
+// report, exit 0.
+TEST(Startup, SingleProblemIsSolved) {
+    PtyResult r = run_zorp({problem_file("mate3.txt")}, temp_dir("test"));
+    EXPECT_FALSE(r.timed_out);
+    const std::string out = lf_text(r.output);
+    EXPECT_EQ(out.rfind(banner + MATE3_HEADER, 0), 0u) << out;
+    EXPECT_NE(out.find("52角成<96 同銀<61 62銀打 まで 3手"), std::string::npos) << out;
+    EXPECT_NE(out.find("検出解数：1  検討完了\n\n【メモリ使用状況】\n"), std::string::npos) << out;
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(r.mode_restored);
+}
