@@ -1,6 +1,7 @@
-// The process's own ends and clock.
+// The process's own ends, clock and kept memory.
 #include "core/program.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,25 @@ void fatal_alloc_error(const char* area) {
     if (start_time > 0) std::fputs("\n\n", stderr);
     std::fprintf(stderr, "%s: %sメモリ割当てエラー...\n", PROGRAM_NAME, area);
     end_by_interrupt(0);
+}
+
+namespace {
+
+// Every kept block stays linked from here: nothing is freed before the exit.
+struct KeptBlock {
+    KeptBlock* next;
+    alignas(std::max_align_t) unsigned char data[1];
+};
+KeptBlock* kept_blocks;
+
+}  // namespace
+
+void* alloc_kept(size_t size, const char* area) {
+    auto* b = static_cast<KeptBlock*>(calloc(1, offsetof(KeptBlock, data) + size));
+    if (!b) fatal_alloc_error(area);
+    b->next = kept_blocks;
+    kept_blocks = b;
+    return b->data;
 }
 
 void assertion_failed(const char* file, int line, const char* expr) {

@@ -1,8 +1,9 @@
-// The process's own ends and clock: the orderly and the fatal exits, the
-// internal assertion, the search clock, and the two calls that the lower layers
-// make up into the layers that own them.
+// The process's own ends, clock and kept memory: the orderly and the fatal
+// exits, the internal assertion, the search clock, the areas kept to the end,
+// and the two calls that the lower layers make up into the layers that own them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/zorp.h"
@@ -21,6 +22,9 @@ int64_t clock_seconds();
 // An allocation that cannot be met, naming its area: ends through the interrupt
 // handler with signal number 0.
 [[noreturn]] void fatal_alloc_error(const char* area);
+
+// Zeroed memory that is never freed; failure ends the run naming area.
+void* alloc_kept(size_t size, const char* area);
 
 // ---- calls up ----
 // The interrupt handler (on_interrupt, with the save file above the searches)

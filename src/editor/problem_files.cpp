@@ -19,7 +19,6 @@
 #include "problem/notation.h"
 #include "problem/options.h"
 #include "problem/pieces.h"
-#include "problem/reader.h"
 #include "problem/validation.h"
 #include "report/header.h"
 #include "search/setup.h"

@@ -4,9 +4,9 @@
 // eff_board a copy of board; nothing here clears them first.
 #include "moves/analysis.h"
 
+#include "core/dispatch_table.h"
 #include "core/side.h"
 #include "moves/attack_walk.h"
-#include "moves/dispatch.h"
 #include "moves/gives_check.h"
 #include "moves/kind_analysis.h"
 

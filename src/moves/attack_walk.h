@@ -12,8 +12,8 @@
 
 #include <cstring>
 
+#include "core/dispatch_table.h"
 #include "core/side.h"
-#include "moves/dispatch.h"
 #include "problem/move_tables.h"
 #include "problem/pieces.h"
 

@@ -2,11 +2,11 @@
 // defender shares with the attacker as side templates.
 #include "moves/attacker_moves.h"
 
+#include "core/dispatch_table.h"
 #include "core/pools.h"
 #include "core/side.h"
 #include "moves/analysis.h"
 #include "moves/attack_walk.h"
-#include "moves/dispatch.h"
 #include "moves/kind_analysis.h"
 #include "moves/make_move.h"
 #include "moves/placement.h"

@@ -2,11 +2,11 @@
 // Orphan/Friend, 天竺 and Take&Make.
 #include "moves/condition_moves.h"
 
+#include "core/dispatch_table.h"
 #include "core/pools.h"
 #include "core/program.h"
 #include "moves/attacker_moves.h"
 #include "moves/defender_moves.h"
-#include "moves/dispatch.h"
 #include "moves/side_tables.h"
 #include "problem/move_tables.h"
 #include "problem/pieces.h"

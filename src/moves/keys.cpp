@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <random>
 
+#include "core/dispatch_table.h"
 #include "core/program.h"
 #include "core/side.h"
-#include "moves/dispatch.h"
 #include "problem/pieces.h"
 
 uint64_t (*hi_board_keys)[PC_COUNT] = nullptr;

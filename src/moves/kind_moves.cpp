@@ -1,8 +1,8 @@
 // Per-kind move generators of both sides.
 #include "moves/kind_moves.h"
 
+#include "core/dispatch_table.h"
 #include "core/program.h"
-#include "moves/dispatch.h"
 #include "problem/move_tables.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // accepted, 1 when every move was offered in vain.
 #pragma once
 
+#include "core/dispatch_table.h"
 #include "core/side.h"
-#include "moves/dispatch.h"
 
 // The side's trial sink, as bound now.
 template <Side S>

@@ -1,9 +1,9 @@
 // Perpetual checks, devil repetitions, the drop-mate rule and the goal test.
 #include "moves/line_rules.h"
 
+#include "core/dispatch_table.h"
 #include "core/program.h"
 #include "core/side.h"
-#include "moves/dispatch.h"
 #include "moves/keys.h"
 #include "problem/pieces.h"
 #include "problem/validation.h"

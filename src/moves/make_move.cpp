@@ -1,7 +1,7 @@
 // Make-move chains and capture rules.
 #include "moves/make_move.h"
 
-#include "moves/dispatch.h"
+#include "core/dispatch_table.h"
 #include "moves/placement.h"
 #include "moves/restrictions.h"
 #include "moves/side_tables.h"

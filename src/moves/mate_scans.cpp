@@ -1,8 +1,8 @@
 // Mate and stalemate scans.
 #include "moves/mate_scans.h"
 
+#include "core/dispatch_table.h"
 #include "core/pools.h"
-#include "moves/dispatch.h"
 #include "moves/kind_trials.h"
 #include "moves/trials.h"
 #include "problem/move_tables.h"

@@ -1,8 +1,8 @@
 // Mobility: has-move roles per movement kind and the mobility counts.
 #include "moves/mobility.h"
 
+#include "core/dispatch_table.h"
 #include "moves/attack_walk.h"
-#include "moves/dispatch.h"
 
 namespace {
 

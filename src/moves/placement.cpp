@@ -1,7 +1,7 @@
 // Placement rules and the take-back of a move.
 #include "moves/placement.h"
 
-#include "moves/dispatch.h"
+#include "core/dispatch_table.h"
 #include "moves/keys.h"
 #include "moves/side_tables.h"
 

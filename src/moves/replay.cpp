@@ -1,8 +1,8 @@
 // Move replay, retractions and move tests.
 #include "moves/replay.h"
 
+#include "core/dispatch_table.h"
 #include "moves/analysis.h"
-#include "moves/dispatch.h"
 #include "moves/keys.h"
 #include "moves/make_move.h"
 #include "moves/placement.h"

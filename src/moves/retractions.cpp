@@ -5,9 +5,9 @@
 // at t: its leap lists and rays are the reversed vectors of S's.
 #include "moves/retractions.h"
 
+#include "core/dispatch_table.h"
 #include "core/pools.h"
 #include "moves/attacker_moves.h"
-#include "moves/dispatch.h"
 #include "moves/make_move.h"
 #include "moves/placement.h"
 #include "moves/replay.h"

@@ -1,9 +1,9 @@
 // Move trials.
 #include "moves/trials.h"
 
+#include "core/dispatch_table.h"
 #include "moves/analysis.h"
 #include "moves/attacker_moves.h"
-#include "moves/dispatch.h"
 #include "moves/keys.h"
 #include "moves/line_rules.h"
 #include "problem/validation.h"

@@ -59,27 +59,12 @@ int ray_pos = RAY_CHUNK, ray_end = -1;
 uint8_t* board_chunk;
 int board_pos = BOARD_CHUNK;
 
-// Every block stays linked from here: the pools never free.
-struct KeptBlock {
-    KeptBlock* next;
-    alignas(std::max_align_t) unsigned char data[1];
-};
-KeptBlock* kept_blocks;
-
 [[noreturn]] void list_overflow(const char* area) {
     fprintf(stderr, "%s: %s処理に異常がありました...\n", PROGRAM_NAME, area);
     exit_program(2);
 }
 
 }  // namespace
-
-void* alloc_kept(size_t size, const char* area) {
-    auto* b = static_cast<KeptBlock*>(calloc(1, offsetof(KeptBlock, data) + size));
-    if (!b) fatal_alloc_error(area);
-    b->next = kept_blocks;
-    kept_blocks = b;
-    return b->data;
-}
 
 uint8_t* alloc_target_cells(int n) {
     if (n >= 1) {

@@ -55,8 +55,6 @@ extern int leap_vector_count, ride_vector_count;
 uint8_t* alloc_target_cells(int n);
 uint8_t** alloc_ray_cells(int n);
 uint8_t* alloc_board_cells();
-// Zeroed memory that is never freed; failure ends the run naming area.
-void* alloc_kept(size_t size, const char* area);
 
 void alloc_move_tables();
 void build_piece_tables(int pc);

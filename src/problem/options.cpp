@@ -11,7 +11,6 @@
 #include "core/zorp.h"
 #include "problem/fairy_definitions.h"
 #include "problem/pieces.h"
-#include "problem/reader.h"
 
 uint8_t brief_output = 0, brief_output_default = 0;
 uint8_t no_board_diagrams = 0, no_board_diagrams_default = 0;
@@ -878,4 +877,14 @@ int format_x_options(FILE* out) {
     else if (verbosity != 0) line.item("V");
     if (debug_flags != 0) line.item("X%02x", debug_flags);
     return line.write(out);
+}
+
+void place_square_objects(PHASE* php) {
+    for (int sq = 0; sq < BOARD_SIZE; ++sq)
+        if (square_objects[sq] != 0) php->board[sq] = square_objects[sq];
+}
+
+void clear_square_object(uint8_t code) {
+    for (uint8_t& object : square_objects)
+        if (object == code) object = 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/text.h"
+#include "core/zorp.h"
 
 // Values are the text after the option letter, upper-cased outside quotes.
 // dflt 0xff also sets the run-wide copies of the values set.
@@ -52,3 +53,8 @@ int format_h_options(FILE* out);
 int format_l_option(FILE* out);
 int format_m_options(FILE* out);
 int format_x_options(FILE* out);
+
+// Square objects (the Pyramid, Rock and Pit squares the /E keys place): those of
+// square_objects onto the board of php, and every one of code taken out of it.
+void place_square_objects(PHASE* php);
+void clear_square_object(uint8_t code);

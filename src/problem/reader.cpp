@@ -9,12 +9,12 @@
 #include "core/text.h"
 #include "core/zorp.h"
 #include "problem/fairy_definitions.h"
+#include "problem/input_errors.h"
 #include "problem/move_tables.h"
 #include "problem/options.h"
 #include "problem/pieces.h"
 #include "problem/rule_line.h"
 
-char input_line[INPUT_LINE_SIZE];
 PHASE work_phase;
 char problem_title[PROBLEM_TITLE_SIZE];
 uint8_t yo_hand_written = 0;
@@ -407,24 +407,6 @@ int replay_moves_lines() {
     return result;
 }
 
-void report_input_error(const char* message, const char* position) {
-    const size_t length = std::strlen(input_line);
-    if (position == nullptr || position < input_line || position > input_line + length) {
-        std::fprintf(stderr, "？？？　%s...\n", message);
-        return;
-    }
-    std::fprintf(stderr, "？？？  %s...\n", message);
-    int column = static_cast<int>(position - input_line) + 1;
-    const char* line = input_line;
-    constexpr int SLICE = 74;
-    while (column >= SLICE + 1) {
-        std::fprintf(stderr, "%.*s\n", SLICE, line);
-        line += SLICE;
-        column -= SLICE;
-    }
-    std::fprintf(stderr, "%s\n%*c\n", line, column, '*');
-}
-
 char* parse_title(char* p) {
     p = skip_blanks(p);
     static const struct {
@@ -442,16 +424,6 @@ char* parse_title(char* p) {
         return close != nullptr ? close + std::strlen(k.close) : end;
     }
     return p;
-}
-
-void place_square_objects(PHASE* php) {
-    for (int sq = 0; sq < BOARD_SIZE; ++sq)
-        if (square_objects[sq] != 0) php->board[sq] = square_objects[sq];
-}
-
-void clear_square_object(uint8_t code) {
-    for (uint8_t& object : square_objects)
-        if (object == code) object = 0;
 }
 
 void clear_board_code(PHASE* php, uint8_t code) {

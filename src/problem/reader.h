@@ -15,15 +15,9 @@ int read_problem_text(FILE* in);
 // is left where it was): 0, or -1 when a list was refused.
 int replay_moves_lines();
 
-// Prints an input error; position points into input_line, or is null for no column.
-void report_input_error(const char* message, const char* position);
 // Title at p (after blanks) into problem_title when an opener stands there;
 // returns the position after the title, or after the blanks without one.
 char* parse_title(char* p);
-// Square objects of square_objects onto the board of php.
-void place_square_objects(PHASE* php);
-// Removes every square object of code from square_objects.
-void clear_square_object(uint8_t code);
 // Empties every square of php holding exactly the byte code.
 void clear_board_code(PHASE* php, uint8_t code);
 

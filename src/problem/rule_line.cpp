@@ -7,7 +7,7 @@
 
 #include "core/text.h"
 #include "core/zorp.h"
-#include "problem/reader.h"
+#include "problem/input_errors.h"
 
 uint16_t move_limit = 0;
 uint16_t seq_first_moves = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "problem/input_errors.h"
 #include "problem/move_tables.h"
 #include "problem/pieces.h"
 #include "problem/reader.h"

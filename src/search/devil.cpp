@@ -9,8 +9,8 @@
 // leaves, never before its search.
 #include "search/devil.h"
 
+#include "core/dispatch_table.h"
 #include "core/pools.h"
-#include "moves/dispatch.h"
 #include "moves/line_rules.h"
 #include "search/dfpns_node.h"
 #include "search/node_recovery.h"

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/dispatch_table.h"
 #include "core/pools.h"
 #include "core/side.h"
 #include "moves/attack_walk.h"
-#include "moves/dispatch.h"
 #include "moves/keys.h"
 #include "moves/kind_analysis.h"
 #include "moves/line_rules.h"
@@ -25,8 +25,8 @@
 #include "search/node_recovery.h"
 #include "search/node_tables.h"
 #include "search/progress.h"
-#include "search/proof_pruning.h"
 #include "search/trace.h"
+#include "search/verification.h"
 
 ATTACK_BOARD hi_attack_tbl[PC_COUNT][BOARD_SIZE];
 ATTACK_BOARD yo_attack_tbl[PC_COUNT][BOARD_SIZE];

@@ -9,10 +9,10 @@
 
 #include <cstring>
 
+#include "core/dispatch_table.h"
 #include "core/pools.h"
 #include "core/side.h"
 #include "moves/analysis.h"
-#include "moves/dispatch.h"
 #include "moves/keys.h"
 #include "moves/line_rules.h"
 #include "moves/mobility.h"

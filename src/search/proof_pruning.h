@@ -2,7 +2,6 @@
 #pragma once
 
 #include "core/zorp.h"
-#include "search/verification.h"  // post_process_solution, which the df-pn roots call
 
 // One pass of the optimal-length rule over the subtree of ndp.
 void prune_to_optimal_lengths(NODE* ndp);

@@ -9,9 +9,9 @@
 // solutions that need fewer retractions.
 #include "search/retro_search.h"
 
+#include "core/dispatch_table.h"
 #include "core/pools.h"
 #include "core/side.h"
-#include "moves/dispatch.h"
 #include "moves/keys.h"
 #include "search/help_search.h"
 #include "search/position_tables.h"

@@ -14,6 +14,7 @@
 #include "moves/dispatch.h"
 #include "moves/keys.h"
 #include "moves/mobility.h"
+#include "problem/input_errors.h"
 #include "problem/pieces.h"
 #include "problem/reader.h"
 #include "problem/validation.h"

@@ -10,9 +10,9 @@
 // dropped.
 #include "search/width_first.h"
 
+#include "core/dispatch_table.h"
 #include "core/pools.h"
 #include "core/side.h"
-#include "moves/dispatch.h"
 #include "moves/keys.h"
 #include "moves/line_rules.h"
 #include "moves/mobility.h"

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/dispatch_table.h"
 #include "moves/analysis.h"
-#include "moves/dispatch.h"
 #include "moves/gives_check.h"
 #include "moves/kind_analysis.h"
 #include "moves/power_maps.h"

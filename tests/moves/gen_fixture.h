@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "core/dispatch_table.h"
 #include "core/pools.h"
 #include "moves/analysis.h"
 #include "moves/attacker_moves.h"
 #include "moves/defender_moves.h"
-#include "moves/dispatch.h"
 #include "moves/kind_analysis.h"
 #include "moves/kind_moves.h"
 #include "moves/make_move.h"

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "core/dispatch_table.h"
 #include "core/zorp.h"
-#include "moves/dispatch.h"
 #include "moves/keys.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "moves/dispatch.h"
+#include "core/dispatch_table.h"
 #include "moves/make_move.h"
 #include "moves/placement.h"
 #include "moves/restrictions.h"

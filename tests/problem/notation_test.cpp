@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "moves/dispatch.h"
+#include "core/dispatch_table.h"
 #include "support/reader_fixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/text.h"
+#include "problem/input_errors.h"
 #include "search/setup.h"
 #include "support/reader_fixture.h"
 #include "support/test_files.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "moves/dispatch.h"
+#include "core/dispatch_table.h"
 #include "search/setup.h"
 #include "search/setup_fixture.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/dispatch_table.h"
 #include "core/pools.h"
 #include "core/program.h"
-#include "moves/dispatch.h"
 #include "moves/keys.h"
 #include "moves/replay.h"
 #include "problem/notation.h"

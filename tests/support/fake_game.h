@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/dispatch_table.h"
 #include "core/pools.h"
 #include "core/program.h"
 #include "core/zorp.h"
-#include "moves/dispatch.h"
 #include "moves/keys.h"
 #include "moves/replay.h"
 #include "problem/pieces.h"
