@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Checks that includes between the folders of src/ point one way, down the layers.
 
-The layers, bottom first, are listed in LAYERS; a file may include headers of its
-own folder and of the folders below it. Exceptions are listed in ALLOWED with
-the reason ARCHITECTURE.md gives for them. Exits 1 and lists every include that
-points up; with --graph prints the folder-to-folder include counts.
+The layers, bottom first, are listed in LAYERS (ARCHITECTURE.md describes them);
+a file may include headers of its own folder and of the folders below it, by
+their path below src/. Exits 1 and lists every include that points up or names
+no layer; with --graph also prints the folder-to-folder include counts.
 Usage: tools/check_layers.py [--graph] [SRC_DIR]
 """
 import os
@@ -12,7 +12,6 @@ import re
 import sys
 
 LAYERS = ["host", "core", "problem", "moves", "report", "search", "editor", "app"]
-ALLOWED = set()  # (including file, included header) pairs
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -44,7 +43,7 @@ def main():
                     upward.append(f"{rel}: includes {header}, which names no layer folder")
                     continue
                 counts[(entry, folder)] = counts.get((entry, folder), 0) + 1
-                if rank[folder] > rank[entry] and (rel, header) not in ALLOWED:
+                if rank[folder] > rank[entry]:
                     upward.append(f"{rel}: includes {header} ({folder} is above {entry})")
     if "--graph" in sys.argv:
         for (a, b), n in sorted(counts.items(), key=lambda kv: (rank[kv[0][0]], rank[kv[0][1]])):
