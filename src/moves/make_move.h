@@ -9,7 +9,6 @@
 #pragma once
 
 #include "core/side.h"
-#include "problem/fairy_definitions.h"
 #include "problem/move_tables.h"
 #include "problem/pieces.h"
 

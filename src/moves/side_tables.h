@@ -4,7 +4,6 @@
 #include "core/side.h"
 #include "problem/fairy_definitions.h"
 #include "problem/move_tables.h"
-#include "problem/pieces.h"
 
 constexpr int side_index(Side s) { return s == Side::Hi ? SIDE_HI : SIDE_YO; }
 

@@ -5,12 +5,10 @@
 
 #include <cstdio>
 
-#include "core/pools.h"
 #include "core/side.h"
 #include "core/zorp.h"
 #include "moves/keys.h"
 #include "moves/replay.h"
-#include "problem/reader.h"
 #include "search/trace.h"
 
 // ---- node traces (an output file is needed) ----

@@ -2,7 +2,6 @@
 // and series families: the roots, the walkers, their child filters and goal tests.
 #pragma once
 
-#include "core/pools.h"
 #include "core/side.h"
 #include "core/zorp.h"
 #include "moves/keys.h"
