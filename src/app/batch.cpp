@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/program.h"
+#include "core/records.h"
 #include "core/text.h"
-#include "core/zorp.h"
 #include "host/process.h"
 #include "problem/options.h"
 

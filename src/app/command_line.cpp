@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/program.h"
+#include "core/records.h"
 #include "core/text.h"
-#include "core/zorp.h"
 #include "host/process.h"
 #include "problem/fairy_definitions.h"
 #include "problem/options.h"

@@ -6,7 +6,7 @@
 
 #include "app/save_file.h"
 #include "core/program.h"
-#include "core/zorp.h"
+#include "core/records.h"
 #include "report/verdict.h"
 
 void on_interrupt(int sig) {

@@ -7,7 +7,7 @@
 #include "app/interrupt.h"
 #include "app/resume.h"
 #include "core/program.h"
-#include "core/zorp.h"
+#include "core/records.h"
 #include "editor/editor.h"
 #include "host/console.h"
 #include "host/process.h"

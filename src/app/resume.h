@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Reads the problem, the statistics, the last line and the search state back
 // from resume_file and closes it: 0, or nonzero after a message.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 constexpr int SAVE_BUFFER_SIZE = 256 * 1024;
 

@@ -4,7 +4,7 @@
 // below move generation reach its operations only through them.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 struct NODE;
 

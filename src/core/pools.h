@@ -2,7 +2,7 @@
 // a pooled node may be stored in.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // A position from the pool, next = 0; the rest keeps its old contents.
 PHASE* alloc_phase();

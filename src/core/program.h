@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 constexpr const char VERSION_TEXT[] = "0.1 (dev)";
 constexpr const char NOTICE_TEXT[] = "詰将棋・フェアリー詰将棋解図プログラム";

@@ -1,10 +1,11 @@
 // The state the shared header declares for every layer: the empty problem
 // every position starts from, the rule words, the run's files and phase, the
 // current line of the search and its counters, and the dispatch table.
+#include "core/records.h"
+
 #include <cstdio>
 
 #include "core/dispatch_table.h"
-#include "core/zorp.h"
 
 PHASE phase_template;
 uint8_t phase_flags_init = 0;

@@ -2,7 +2,7 @@
 // Twin functions are written once as template <Side S>.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 enum class Side : uint8_t { Hi, Yo };
 

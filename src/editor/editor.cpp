@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/program.h"
+#include "core/records.h"
 #include "core/text.h"
-#include "core/zorp.h"
 #include "editor/entry_screens.h"
 #include "editor/help_and_input.h"
 #include "editor/problem_files.h"

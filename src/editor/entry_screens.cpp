@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <cstring>
 
+#include "core/records.h"
 #include "core/text.h"
-#include "core/zorp.h"
 #include "editor/editor.h"
 #include "editor/help_and_input.h"
 #include "host/console.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/program.h"
+#include "core/records.h"
 #include "core/text.h"
-#include "core/zorp.h"
 #include "host/console.h"
 #include "host/process.h"
 

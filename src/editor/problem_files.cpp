@@ -8,8 +8,8 @@
 #include <ctime>
 
 #include "core/program.h"
+#include "core/records.h"
 #include "core/text.h"
-#include "core/zorp.h"
 #include "editor/editor.h"
 #include "editor/entry_screens.h"
 #include "editor/help_and_input.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 constexpr int LAST_FILE_SIZE = 260;
 constexpr int UNDO_STACK_SIZE = 300;

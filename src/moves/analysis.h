@@ -8,7 +8,7 @@
 // position illegal.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // op_analyze_position members.
 int analyze_position(PHASE* php);

@@ -11,7 +11,7 @@
 #include "core/side.h"
 
 // ATTACK_ENTRY and the per-ply lists hi_orphan ... yo_friend, hi_tenjiku_powers and
-// yo_tenjiku_powers are declared in zorp.h and allocated by the set-up.
+// yo_tenjiku_powers are declared in core/records.h and allocated by the set-up.
 // Codes kept per ply under 天竺 (the codes checking the side's royal, 0xff-terminated
 // unless all ten are used).
 constexpr int TENJIKU_POWERS = 10;

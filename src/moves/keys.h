@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/side.h"
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Allocates and fills every key table for the problem in hand (after the pieces
 // are bound and counted); also sets phase_template's hand_key.

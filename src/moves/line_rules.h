@@ -3,7 +3,7 @@
 // goal conditions of a final position.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Perpetual checks along the current run of checks.
 int is_hi_perpetual_check(const PHASE* php);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/side.h"
-#include "core/zorp.h"
+#include "core/records.h"
 
 template <Side S> int is_mated(PHASE* php);
 template <Side S> int is_mated_allin(PHASE* php);

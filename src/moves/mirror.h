@@ -2,7 +2,7 @@
 // move of each mirrored pair is generated.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // op_test_mirror members: 1 and PF_SYMMETRIC set when php is symmetric, else 0.
 int test_mirror(PHASE* php);

@@ -5,7 +5,7 @@
 // are left as they are.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 void set_power_map_annan(PHASE* php);        // 安南: the friendly piece behind
 void set_power_map_anhoku(PHASE* php);       // 安北: the friendly piece in front

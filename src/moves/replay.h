@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/side.h"
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Rebuilds into child the position that the child chain made from parent with
 // the recorded move, from the move's outcome fields, and analyses it. 0, or -1

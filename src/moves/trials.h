@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/side.h"
-#include "core/zorp.h"
+#include "core/records.h"
 #include "problem/pieces.h"
 
 template <Side S> int try_move(PHASE* php, MOVE* mv);

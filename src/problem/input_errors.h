@@ -2,7 +2,7 @@
 // the offending column.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Prints an input error on stderr; position points into input_line, or is null
 // for no column.

@@ -7,7 +7,7 @@
 // shared empty entries (empty list, one empty ray, zero board).
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 constexpr int SIDE_HI = 0, SIDE_YO = 1;
 constexpr int TABLE_SQUARES = 82;

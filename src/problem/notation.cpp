@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/dispatch_table.h"
+#include "core/records.h"
 #include "core/text.h"
-#include "core/zorp.h"
 #include "problem/pieces.h"
 #include "problem/rule_line.h"
 

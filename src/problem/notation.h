@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 constexpr int NOTATION_SIZE = 80;        // one move or retraction, terminator included
 constexpr int PROBLEM_LINE_SIZE = 2048;  // a problem as one line

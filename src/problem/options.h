@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/text.h"
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Values are the text after the option letter, upper-cased outside quotes.
 // dflt 0xff also sets the run-wide copies of the values set.

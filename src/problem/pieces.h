@@ -1,7 +1,7 @@
 // Piece catalogue, piece records and bindings.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Start-up of the piece model: records, standard bindings, move tables, square orders.
 void init_pieces();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Reads option lines and the problem text from in into work_phase and the rule
 // words (read_problem then sets the problem up): 0 when the text is complete, or

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/records.h"
 #include "core/text.h"
-#include "core/zorp.h"
 #include "problem/input_errors.h"
 
 uint16_t move_limit = 0;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // The validation of the problem in work_phase and the rule words, up to the
 // piece counts: 0, or -1 after its message.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Shared work buffer of the printing code.
 constexpr int PRINT_WORK_SIZE = 4096;

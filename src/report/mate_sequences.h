@@ -3,7 +3,7 @@
 // the reference line.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // One line from the root to a mating leaf.
 struct MSI {

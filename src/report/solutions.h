@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Trace mode: the "*** 詰 ***" line of a proven position.
 void print_mate_trace_line(const PHASE* php);

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // The statistics line on stream without a newline; min_seconds >= 0 measures the
 // time first and prints only when that many seconds have passed, -1 prints at once.

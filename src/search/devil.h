@@ -2,7 +2,7 @@
 // and ES#, EOS# (the defender's moves mate the attacker).
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Roots: attacker first / defender first.
 void solve_hi_devil(NODE* root);

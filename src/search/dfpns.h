@@ -1,7 +1,7 @@
 // df-pn search of the mates (#) and selfmates (S#).
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Roots: attacker first / defender first.
 void solve_hi_direct(NODE* root);

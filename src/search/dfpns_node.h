@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/side.h"
-#include "core/zorp.h"
+#include "core/records.h"
 #include "moves/keys.h"
 #include "moves/replay.h"
 #include "search/trace.h"

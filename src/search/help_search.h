@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/side.h"
-#include "core/zorp.h"
+#include "core/records.h"
 #include "moves/keys.h"
 #include "search/progress.h"
 

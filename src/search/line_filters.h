@@ -2,7 +2,7 @@
 // the given move sequence (MOVES=), and how far a position has moved from the root.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // 1 when the position's last move fits the given move of its ply.
 int match_move_pattern(const PHASE* php);

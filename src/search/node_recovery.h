@@ -1,7 +1,7 @@
 // The node shortage recovery of the df-pn searches.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // alloc_node never runs it itself (it may be called while a child list is being
 // walked); it sets node_recovery_due instead, and the search calls this between

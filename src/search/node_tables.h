@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/pools.h"
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Table operations (hi: attacker-to-move nodes in hi_hash; yo: yo_hash).
 void insert_hi_node(NODE* ndp);

@@ -1,7 +1,7 @@
 // In-sequence tables and the escape tables MHE/MYE.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Bucket of a position in the in-sequence tables.
 inline uint32_t sph_bucket(const PHASE* php) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/program.h"
-#include "core/zorp.h"
+#include "core/records.h"
 #include "host/console.h"
 #include "report/header.h"
 #include "report/verdict.h"

@@ -1,7 +1,7 @@
 // Proof-tree correction and pruning.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // One pass of the optimal-length rule over the subtree of ndp.
 void prune_to_optimal_lengths(NODE* ndp);

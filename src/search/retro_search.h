@@ -2,7 +2,7 @@
 // search from every position reached (plies R+1 to N).
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 struct NODE;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Reads option lines and the problem text from in and sets the problem up:
 // 0, or -1 after a message. Called by the editor's read command (run_phase 9)

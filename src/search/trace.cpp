@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "core/program.h"
+#include "core/records.h"
 #include "core/text.h"
-#include "core/zorp.h"
 #include "host/console.h"
 #include "problem/notation.h"
 

@@ -2,7 +2,7 @@
 // printing, cooks, and the devil driver.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // 0xff once a mate shorter than the announced length was found in the current
 // post-processing.

@@ -2,7 +2,7 @@
 // of one ply are generated before any of the next.
 #pragma once
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // Level functions, each given the first node of a level (linked through
 // sibling); each returns 0.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/batch.h"
-#include "core/zorp.h"
+#include "core/records.h"
 #include "host/process.h"
 #include "support/capture.h"
 #include "support/kept_areas.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "core/records.h"
 #include "core/text.h"
-#include "core/zorp.h"
 #include "host/process.h"
 #include "support/capture.h"
 #include "support/test_files.h"

@@ -16,7 +16,7 @@
 
 #include "app/command_line.h"
 #include "core/program.h"
-#include "core/zorp.h"
+#include "core/records.h"
 #include "host/console.h"
 #include "host/process.h"
 #include "support/program_run.h"

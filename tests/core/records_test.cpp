@@ -1,7 +1,7 @@
 // Layout of the records the save file and the position copy rely on.
 #include <gtest/gtest.h>
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 TEST(Records, SquareIndexMapping) {
     struct { int file, rank, index; } cases[] = {{1, 1, 0}, {1, 9, 8}, {9, 1, 72}, {9, 9, 80}, {5, 5, 40}};

@@ -30,7 +30,7 @@
 #include "support/test_files.h"
 #include "core/text.h"
 #include "support/text_checks.h"
-#include "core/zorp.h"
+#include "core/records.h"
 #include "search/setup.h"
 
 namespace fs = std::filesystem;

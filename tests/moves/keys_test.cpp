@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/dispatch_table.h"
-#include "core/zorp.h"
+#include "core/records.h"
 #include "moves/keys.h"
 
 namespace {

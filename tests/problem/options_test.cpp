@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "core/records.h"
 #include "core/text.h"
-#include "core/zorp.h"
 #include "problem/options.h"
 #include "problem/pieces.h"
 #include "support/capture.h"

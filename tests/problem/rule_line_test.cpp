@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "core/records.h"
 #include "core/text.h"
-#include "core/zorp.h"
 #include "problem/rule_line.h"
 #include "support/capture.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/zorp.h"
+#include "core/records.h"
 
 // A square in its printed form, file*10 + rank: 55 is file 5, rank 5.
 constexpr int sq(int printed) { return square_index(printed / 10, printed % 10); }

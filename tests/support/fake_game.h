@@ -12,7 +12,7 @@
 #include "core/dispatch_table.h"
 #include "core/pools.h"
 #include "core/program.h"
-#include "core/zorp.h"
+#include "core/records.h"
 #include "moves/keys.h"
 #include "moves/replay.h"
 #include "problem/pieces.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/pools.h"
-#include "core/zorp.h"
+#include "core/records.h"
 #include "moves/replay.h"
 #include "problem/reader.h"
 #include "search/node_tables.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/zorp.h"
+#include "core/records.h"
 #include "problem/notation.h"
 #include "problem/options.h"
 #include "problem/pieces.h"

@@ -1,4 +1,5 @@
-// zorp: shared records, codes and bit constants.
+// The shared records, codes, bit constants and the cross-module globals (defined
+// in records.cpp).
 //
 // PHASE, MOVE, NODE and HASH_POS keep exact byte layouts: the save file stores
 // them byte for byte and the memory figures count their sizes.
