@@ -13,7 +13,6 @@
 #include "problem/fairy_definitions.h"
 #include "problem/options.h"
 
-
 int option_index = 1;
 char* option_cursor = nullptr;
 char* option_saved_char = nullptr;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 // ---------------------------------------------------------------------------
@@ -480,9 +481,7 @@ constexpr int MOVE_TEXT_SIZE = 256;
 extern char fairy_move_texts[10][MOVE_TEXT_SIZE];
 extern char promoted_move_texts[10][MOVE_TEXT_SIZE];
 
-
 // ---- rules and options ----
-#include <cstdio>
 
 // Results of the rule text.
 extern uint16_t move_limit;         // move count N
@@ -600,8 +599,6 @@ extern int repetition_limit_given;  // -1 not given, 0x7fffffff no limit
 extern uint16_t probe_depth_limit;
 extern uint8_t verbosity, verbosity_default;
 extern uint8_t debug_flags;
-
-
 
 // ---- pools, nodes, keys ----
 constexpr uint32_t PN_INF = 0x3fffffff;  // infinite proof or disproof number
@@ -729,10 +726,8 @@ constexpr uint32_t NODE_TABLE_MASK = NODE_TABLE_SIZE - 1;
 extern uint32_t hi_hash[NODE_TABLE_SIZE];    // attacker-to-move nodes
 extern uint32_t yo_hash[NODE_TABLE_SIZE];    // defender-to-move nodes
 
-
 // ---- console, host, program ----
 constexpr const char PROGRAM_NAME[] = "zorp";  // the "%s: " head of messages
-
 
 // ---- problem reader and set-up ----
 constexpr int INPUT_LINE_SIZE = 1024;     // line buffer of the readers, terminator included
@@ -781,8 +776,6 @@ extern ATTACK_ENTRY** yo_friend;
 // Per ply, under 天竺: the codes checking the side's royal, 0xff-terminated.
 extern uint8_t (*hi_tenjiku_powers)[10];
 extern uint8_t (*yo_tenjiku_powers)[10];
-
-
 
 // ---- position analysis: check analysis, check tests, power maps ----
 constexpr int MAX_CHECK_POS = 8;  // checking pieces recorded per side under Madrasi

@@ -28,7 +28,6 @@
 #include "problem/notation.h"
 #include "problem/pieces.h"
 
-
 namespace {
 
 // Condition words, by their role in the selection rules.
@@ -520,9 +519,7 @@ void bind_piece_fields() {
     }
 }
 
-
 }  // namespace
-
 
 void init_dispatch() {
     dispatch = DispatchTable{};

@@ -1,7 +1,6 @@
 // Mirror pruning. File index f = square / 9; the mirror of f*9 + r is (8-f)*9 + r.
 #include "moves/mirror.h"
 
-
 namespace {
 
 constexpr int CENTRE_FIRST = 36;  // file 5

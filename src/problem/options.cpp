@@ -61,7 +61,6 @@ constexpr char prog_name[] = "zorp";
 constexpr int NO_REPETITION_LIMIT = 0x7fffffff;
 constexpr int ENTRIES_MIN = 1000000, ENTRIES_MAX = 80000000;
 
-
 char* copy_text(const char* text, const char* area) {
     size_t n = std::strlen(text) + 1;
     char* copy = static_cast<char*>(std::malloc(n));

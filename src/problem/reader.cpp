@@ -37,7 +37,6 @@ struct Reader {
     bool rule_read = false;  // the rule text has been looked for
 };
 
-
 bool is_wide_space(const char* p) {
     return static_cast<unsigned char>(p[0]) == 0x81 && static_cast<unsigned char>(p[1]) == 0x40;
 }

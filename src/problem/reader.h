@@ -26,5 +26,3 @@ void clear_board_code(PHASE* php, uint8_t code);
 extern uint8_t yo_hand_written;
 extern uint8_t neutral_piece_seen;
 
-
-

@@ -240,7 +240,6 @@ const char* rule_exclusion_error(uint32_t s, uint32_t f, uint32_t c) {
 
 namespace {
 
-
 void report(const char* message) { report_input_error(message, nullptr); }
 
 // Reads a number at p, overwriting its digits with '_'; -1 when none is there.

@@ -266,7 +266,6 @@ void trim_search_options() {
     if (so & SO_YAS) so &= ~SO_MYE_STORE;
 }
 
-
 // ---- counting routines ----
 
 void count_royals(const PHASE* php) {

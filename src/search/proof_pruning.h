@@ -30,7 +30,6 @@ void drop_nonoptimal_subtrees(NODE* ndp);
 // Raises solution_depth to the deepest leaf under ndp along proven children.
 void measure_solution_depth(NODE* ndp);
 
-
 // Searches the node again with the df-pn node of its side.
 void research_node(NODE* ndp);
 

@@ -21,7 +21,6 @@
 #include "search/help_search.h"
 #include "search/line_filters.h"
 
-
 namespace {
 
 // What a node of a level comes to.

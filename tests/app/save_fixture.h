@@ -2,7 +2,6 @@
 // line, last mate and escape tables, and a mate search with its proof tree.
 #pragma once
 
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -13,7 +13,6 @@
 #include "support/board_names.h"
 #include "support/piece_fixture.h"
 
-
 class AnalysisModel : public PieceModel {
 protected:
     void SetUp() override {

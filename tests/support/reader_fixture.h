@@ -2,7 +2,6 @@
 // problem state, problems read from text, and what a printer writes.
 #pragma once
 
-
 #include <cstdio>
 #include <cstring>
 #include <string>
