@@ -178,22 +178,6 @@ int filter_yo_retro_child(PHASE* parent, PHASE* child) { return filter_retro_chi
 
 namespace {
 
-// The probe's children have no in-sequence entries of their own (retraction
-// generation adds none), so dismantling one frees its position and node only.
-void dismantle_children(NODE* ndp) {
-    NODE* c = node_at(ndp->next);
-    while (c) {
-        NODE* following = node_at(c->sibling);
-        if (c->phase) free_phase(phase_at(c->phase));
-        c->phase = 0;
-        c->next = c->sibling = 0;
-        free_node(c);
-        c = following;
-    }
-    ndp->next = 0;
-    if (ndp->phase) phase_at(ndp->phase)->child_count = 0;
-}
-
 template <Side S>
 int probe_moves(NODE* ndp, int depth) {
     PHASE* php = phase_at(ndp->phase);
@@ -215,7 +199,10 @@ int probe_moves(NODE* ndp, int depth) {
             }
         }
     }
-    dismantle_children(ndp);
+    // The probe's children have no in-sequence entries of their own (retraction
+    // generation adds none), so each gives back its position and node only.
+    free_children(ndp);
+    if (ndp->phase) phase_at(ndp->phase)->child_count = 0;
     return answer;
 }
 
