@@ -127,26 +127,31 @@ void add_drop_lending(NODE* ndp, PHASE* php, MOVE* mv, int lender, int receiver)
     if (checks) make_child<S>(ndp, php, mv, 0);
 }
 
-// ネコ鮮 / ネコネコ鮮: the run of pieces on the drop square's file that holds the
-// drop square reverses its powers; the drop square itself counts as holding the
-// dropped code. Made when some own square of the run checks with its new code.
+// ネコ鮮 / ネコネコ鮮: the run on the drop square's file that holds the drop
+// square reverses its powers, as in the power map; the drop square itself
+// counts as holding the dropped code. Under ネコネコ鮮 a run takes in square
+// objects too, but starts at a piece. Made when some own square of the run
+// checks with its new code.
 template <Side S, bool EitherSide>
 void add_drop_run(NODE* ndp, PHASE* php, MOVE* mv) {
     int k = target_royal<S>(php);
     if (k == NOP) return;
     constexpr uint8_t own = SideTraits<S>::own_bit;
-    constexpr uint8_t run_bits = EitherSide ? BB_NEUTRAL : own;
     const uint8_t* board = php->board;
     int to = mv->to, file_base = to - to % 9;
+    auto joins = [&](int r) { return EitherSide ? board[file_base + r] != 0 : (board[file_base + r] & own) != 0; };
+    auto piece_at = [&](int r) { return file_base + r == to || (board[file_base + r] & BB_NEUTRAL); };
     int top = to % 9, bottom = to % 9;
-    while (top > 0 && (board[file_base + top - 1] & run_bits)) --top;
-    while (bottom < 8 && (board[file_base + bottom + 1] & run_bits)) ++bottom;
+    while (top > 0 && joins(top - 1)) --top;
+    while (!piece_at(top)) ++top;  // square objects above the run's first piece
+    while (bottom < 8 && joins(bottom + 1)) ++bottom;
     auto code_at = [&](int sq) { return sq == to ? mv->pc : board[sq] & BB_PC; };
     bool checks = false;
     for (int r = top; r <= bottom; ++r) {
         int sq = file_base + r;
         int power = code_at(file_base + top + bottom - r);
         if (sq == to) mv->eff_pc = static_cast<uint8_t>(power);
+        if (power == PC_PD || power == PC_RK || power == PC_PT) continue;  // a square object's: no move
         if ((sq == to || (board[sq] & own)) && reach<S>(power, sq)[k]) checks = true;
     }
     if (checks || may_complete_hurdle<S>(k, to)) make_child<S>(ndp, php, mv, 0);

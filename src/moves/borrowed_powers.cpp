@@ -297,17 +297,20 @@ int code_sum(const ATTACK_ENTRY* e) {
     return sum;
 }
 
-// Orphans and Friends pass on what they borrowed until nothing changes.
+// Orphans and Friends pass on what they borrowed until nothing changes: an
+// Orphan to an enemy Orphan and to a Friend of its side (stage 2), a Friend
+// to an enemy Orphan and to another Friend of its side (stage 3). Any two of
+// them on the board can pass powers on.
 void pass_on(PHASE* php, const Counts& n) {
-    const bool orphans = n.ho > 0 && n.yo > 0;
-    const bool friends = n.hf > 1 || n.yf > 1;
-    if (!orphans && !friends) return;
+    const bool orphans = n.ho + n.yo > 0;
+    const bool friends = n.hf + n.yf > 0;
+    if (n.ho + n.yo + n.hf + n.yf < 2) return;
     const int d = php->depth;
     auto sums = [&](int* out) {
         out[0] = orphans ? code_sum(hi_orphan[d]) : 0;
         out[1] = orphans ? code_sum(yo_orphan[d]) : 0;
-        out[2] = n.hf > 1 ? code_sum(hi_friend[d]) : 0;
-        out[3] = n.yf > 1 ? code_sum(yo_friend[d]) : 0;
+        out[2] = friends ? code_sum(hi_friend[d]) : 0;
+        out[3] = friends ? code_sum(yo_friend[d]) : 0;
     };
     int before[4], after[4];
     sums(after);

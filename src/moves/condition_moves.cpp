@@ -7,6 +7,7 @@
 #include "core/program.h"
 #include "moves/attacker_moves.h"
 #include "moves/defender_moves.h"
+#include "moves/make_move.h"
 #include "moves/side_tables.h"
 #include "problem/move_tables.h"
 #include "problem/pieces.h"
@@ -78,7 +79,7 @@ template <Side S>
 void gen_exchanges(NODE* ndp, PHASE* php, MOVE* mv) {
     for (int t = 0; t < BOARD_SIZE; ++t) {
         uint8_t b = php->board[t];
-        if (t == mv->from || !(b & BB_NEUTRAL) || (b & BB_PC) != mv->pc) continue;
+        if (t == mv->from || !is_exchange_partner<S>(b, mv->pc)) continue;
         MOVE x = *mv;
         x.to = static_cast<uint8_t>(t);
         x.flag = MV_SWAP;
@@ -154,14 +155,15 @@ void gen_moves_orphan(NODE* ndp, PHASE* php) {
         }
     });
     // Two borrowed powers reaching one square make one move: the child nearest
-    // the head stays.
+    // the head stays. A promoted and an unpromoted arrival are two moves.
     for (NODE* c = node_at(ndp->next); c;) {
         NODE* following = node_at(c->sibling);
         const MOVE& m = child_move(c);
         if (m.pc == orphan_pc || m.pc == friend_pc) {
             for (NODE* h = node_at(ndp->next); h != c; h = node_at(h->sibling)) {
                 const MOVE& k = child_move(h);
-                if (k.pc == m.pc && k.from == m.from && k.to == m.to) {
+                if (k.pc == m.pc && k.from == m.from && k.to == m.to && k.via == m.via &&
+                    (k.flag & MV_PROMOTE) == (m.flag & MV_PROMOTE)) {
                     remove_child(c, ndp, php);
                     break;
                 }

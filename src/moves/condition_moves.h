@@ -10,7 +10,8 @@
 struct NODE;
 
 template <Side S> void gen_moves_messigny(NODE* ndp, PHASE* php);
-// Messigny: one child per other piece of the moving piece's code (flag MV_SWAP).
+// Messigny: one child per piece of the moving piece's code of the other side
+// (flag MV_SWAP).
 template <Side S> void gen_exchanges(NODE* ndp, PHASE* php, MOVE* mv);
 // All-in-Shogi: installs the adders for the rest of the search.
 template <Side S> void gen_moves_allin(NODE* ndp, PHASE* php);

@@ -78,11 +78,12 @@ void gen_yo_interpose_drops(NODE* ndp, PHASE* php, MOVE* mv) {
 }
 
 // Madrasi, 対面, 背面, ネコネコ鮮: a drop may also answer a check by taking a
-// checking piece's power away (SQ_HI_MARK); without check only at the root.
+// checking piece's power away (SQ_HI_MARK); a defender out of check (the root,
+// 非王手, 非王手可) drops anywhere.
 void gen_yo_interpose_drops_transform(NODE* ndp, PHASE* php, MOVE* mv) {
     uint8_t flags = php->sq_flags[mv->to];
-    bool wanted = (php->chk == SINGLE_LINE_CHECK && (flags & SQ_HI_CHECK)) || (flags & SQ_HI_MARK) ||
-                  (php->depth == 0 && !(php->chk & CHK_YO_CHECKED));
+    bool wanted = !(php->chk & CHK_YO_CHECKED) || (php->chk == SINGLE_LINE_CHECK && (flags & SQ_HI_CHECK)) ||
+                  (flags & SQ_HI_MARK);
     if (wanted) drop_held_kinds<Side::Yo>(ndp, php, mv);
 }
 

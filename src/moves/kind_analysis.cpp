@@ -97,10 +97,12 @@ void mark_power_source(PHASE* php, int sq) {
             break;
         }
         case SC_NEKONEKOSEN:
-            // The two squares that bound the checker's run of pieces on its file.
+            // The two squares that bound the occupied squares (pieces and square
+            // objects) round the checker on its file: a piece placed on either
+            // changes the run that gives the checker its power.
             for (int d = -1; d <= 1; d += 2) {
                 int q = sq;
-                while (on_file(q, d) && (php->board[q + d] & BB_NEUTRAL)) q += d;
+                while (on_file(q, d) && php->board[q + d] != 0) q += d;
                 if (on_file(q, d)) php->sq_flags[q + d] |= mark;
             }
             break;

@@ -3,15 +3,10 @@
 
 #include "core/dispatch_table.h"
 #include "core/program.h"
+#include "moves/lion_moves.h"
 #include "problem/move_tables.h"
 
 namespace {
-
-// Catalogue rows of the lion kinds with double moves.
-constexpr int FP_CHU_LION = 90;        // 獅子（中将棋）
-constexpr int FP_SOARING_EAGLE = 104;  // 飛鷲（中将棋、龍王の成駒）
-constexpr int FP_HORNED_FALCON = 105;  // 角鷹（中将棋、龍馬の成駒）
-constexpr int FP_KIRIN_LION = 117;     // 獅子（中将棋、麒麟の成駒）
 
 constexpr uint8_t END = 0xff;
 
@@ -285,47 +280,15 @@ int gen_kind_bird(NODE* ndp, PHASE* php, MOVE* mv) {
     return 0;
 }
 
-// The chu-shogi lions (full double move) and the soaring eagle and horned falcon
-// (double move in their lion directions) capture on an adjacent square and move
-// on; an empty adjacent square gives them the null move. Other lion-kind pieces
-// only leap.
+// The lion kinds (see for_each_lion_move).
 template <Side S>
 int gen_kind_lion(NODE* ndp, PHASE* php, MOVE* mv) {
-    int row = PIECE(mv->pc).fp_id;
-    int origin = fp_info[row].origin_id >= 0 ? fp_info[row].origin_id : row;
-    bool full = origin == FP_CHU_LION || origin == FP_KIRIN_LION;
-    bool eagle = origin == FP_SOARING_EAGLE || origin == FP_HORNED_FALCON;
-    const uint8_t* leaps = leaps_of<S>(mv->eff_pc, mv->from);
-    const uint8_t* adjacent = ou_step_board[mv->from];
-    int from = mv->from;
-    bool null_move = false;
-    for (const uint8_t* t = leaps; *t != END; ++t) {
-        int b_sq = *t;
-        uint8_t b = php->board[b_sq];
-        if (!is_landing<S>(b)) continue;
-        pass<S>(ndp, php, mv, b_sq);
-        if (!(full || eagle) || !adjacent[b_sq]) continue;
-        if (b == 0) {
-            null_move = true;
-            continue;
-        }
-        mv->via = static_cast<uint8_t>(b_sq);
-        if (full) {
-            for (const uint8_t* c = leaps_of<S>(PC_OU, b_sq); *c != END; ++c)
-                if (*c == from || is_landing<S>(php->board[*c])) pass<S>(ndp, php, mv, *c);
-        } else {
-            int cx = 2 * (b_sq / 9) - from / 9, cy = 2 * (b_sq % 9) - from % 9;
-            if (cx >= 0 && cx < 9 && cy >= 0 && cy < 9) {
-                int c = cx * 9 + cy;
-                bool listed = false;
-                for (const uint8_t* l = leaps; *l != END && !listed; ++l) listed = *l == c;
-                if (listed && is_landing<S>(php->board[c])) pass<S>(ndp, php, mv, c);
-            }
-            pass<S>(ndp, php, mv, from);
-        }
-        mv->via = NOP;
-    }
-    if (null_move) pass<S>(ndp, php, mv, from);
+    for_each_lion_move<S>(php, mv->pc, mv->eff_pc, mv->from, [&](int to, int via) {
+        mv->via = static_cast<uint8_t>(via);
+        pass<S>(ndp, php, mv, to);
+        return false;
+    });
+    mv->via = NOP;
     return 0;
 }
 

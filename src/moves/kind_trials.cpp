@@ -2,6 +2,8 @@
 #include "moves/kind_trials.h"
 
 #include "moves/line_rules.h"
+#include "moves/lion_moves.h"
+#include "moves/make_move.h"
 #include "moves/trials.h"
 #include "problem/fairy_definitions.h"
 #include "problem/move_tables.h"
@@ -10,9 +12,6 @@
 namespace {
 
 constexpr uint8_t END = 0xff;
-
-// Catalogue rows of the lions whose second step differs.
-constexpr int FP_SHISHI = 90, FP_SHISHI_KIRIN = 117, FP_HIJU = 104, FP_KAKUYO = 105;
 
 template <Side S>
 struct Walk {
@@ -119,34 +118,17 @@ int try_moves_leap(PHASE* php, int from, int kind) {
 
 template <Side S>
 int try_moves_lion(PHASE* php, int from, int kind) {
-    Walk<S> w(php, from, kind);
-    const uint8_t* list = w.leaps()[from];
-    for (const uint8_t* t = list; *t != END; ++t)
-        if (Walk<S>::target(w.at(*t)) && w.offer(*t) == 0) return 0;
-    int row = PIECE(kind).fp_id;
-    int family = fp_info[row].origin_id < 0 ? row : fp_info[row].origin_id;
-    bool shishi = family == FP_SHISHI || family == FP_SHISHI_KIRIN;
-    bool eagle = family == FP_HIJU || family == FP_KAKUYO;
-    if (!shishi && !eagle) return 1;
-    for (const uint8_t* b = list; *b != END; ++b) {
-        if (!Walk<S>::opposing(w.at(*b)) || !ou_step_board[from][*b]) continue;
-        if (shishi) {
-            const uint8_t* steps = S == Side::Hi ? ou_leap_tbl[*b] : yo_leap_tbl[PC_OU][*b];
-            for (const uint8_t* t = steps; *t != END; ++t)
-                if ((Walk<S>::target(w.at(*t)) || *t == from) && w.offer_via(*t, *b) == 0) return 0;
-            continue;
-        }
-        // The square beyond b on the line from the piece, in board coordinates.
-        int f = 2 * (*b / 9) - from / 9, r = 2 * (*b % 9) - from % 9;
-        if (f >= 0 && f < 9 && r >= 0 && r < 9) {
-            int beyond = f * 9 + r;
-            bool listed = false;
-            for (const uint8_t* t = list; *t != END && !listed; ++t) listed = *t == beyond;
-            if (listed && Walk<S>::target(w.at(beyond)) && w.offer_via(beyond, *b) == 0) return 0;
-        }
-        if (w.offer_via(from, *b) == 0) return 0;
-    }
-    return 1;
+    MOVE mv = empty_move;
+    mv.pc = php->board[from] & BB_PC;
+    mv.eff_pc = static_cast<uint8_t>(kind);
+    mv.from = static_cast<uint8_t>(from);
+    bool accepted = for_each_lion_move<S>(php, mv.pc, kind, from, [&](int to, int via) {
+        mv.to = static_cast<uint8_t>(to);
+        mv.via = static_cast<uint8_t>(via);
+        mv.flag = 0;
+        return trial_sink<S>()(php, &mv) == 0;
+    });
+    return accepted ? 0 : 1;
 }
 
 template <Side S>
@@ -239,10 +221,10 @@ int try_moves_pao(PHASE* php, int from, int kind) {
         for (; *p != END; ++p) {
             uint8_t b = w.at(*p);
             if (Walk<S>::pit(b)) continue;
-            if (!Walk<S>::empty(b)) break;  // the screen
+            if (!Walk<S>::empty(b)) break;  // the screen, or a Rock
             if (w.offer(*p) == 0) return 0;
         }
-        if (*p == END) continue;
+        if (*p == END || !Walk<S>::hurdle(w.at(*p))) continue;  // a Rock is no screen
         for (++p; *p != END; ++p) {
             uint8_t b = w.at(*p);
             if (Walk<S>::passable(b)) continue;
@@ -301,7 +283,7 @@ int try_moves_none(PHASE*, int, int) {
 template <Side S>
 int try_exchanges(PHASE* php, MOVE* mv) {
     for (int s = 0; s < BOARD_SIZE; ++s) {
-        if (s == mv->from || php->board[s] == 0 || (php->board[s] & BB_PC) != mv->pc) continue;
+        if (s == mv->from || !is_exchange_partner<S>(php->board[s], mv->pc)) continue;
         mv->to = static_cast<uint8_t>(s);
         mv->flag = MV_SWAP;
         if (trial_sink<S>()(php, mv) == 0) return 0;
@@ -331,14 +313,21 @@ int offer_drop(PHASE* php, MOVE* mv, int pc, bool by_other) {
     return drop_mate_test<S>(php, mv) ? 0 : 1;
 }
 
+// The held kinds dropped on mv->to (no chameleon expansion, no by-other sink).
 template <Side S>
-int interpose(PHASE* php, MOVE* mv, uint8_t marks) {
-    using T = SideTraits<S>;
-    if (php->chk != (T::checked_bit | CHK_LINE) || !(php->sq_flags[mv->to] & marks)) return 1;
-    const int16_t* hand = T::hand(php);
+int drop_held_kinds(PHASE* php, MOVE* mv) {
+    const int16_t* hand = SideTraits<S>::hand(php);
     for (const uint8_t* h = hand_pcs; *h != END; ++h)
         if (hand[*h] > 0 && offer_drop<S>(php, mv, *h, false) == 0) return 0;
     return 1;
+}
+
+// A drop answers a check only on the line of a single line check.
+template <Side S>
+bool on_single_line_check(const PHASE* php, int sq) {
+    using T = SideTraits<S>;
+    return php->chk == (T::checked_bit | CHK_LINE) &&
+           (php->sq_flags[sq] & SideTraits<T::other>::check_line_bit);
 }
 
 }  // namespace
@@ -364,13 +353,16 @@ int try_drops(PHASE* php, MOVE* mv) {
 
 template <Side S>
 int try_interpose_drops(PHASE* php, MOVE* mv) {
-    return interpose<S>(php, mv, SideTraits<SideTraits<S>::other>::check_line_bit);
+    return on_single_line_check<S>(php, mv->to) ? drop_held_kinds<S>(php, mv) : 1;
 }
 
+// Madrasi, 対面, 背面, ネコネコ鮮: a drop may also take a checking piece's power
+// away, whatever kind of check it gives (a leap check included).
 template <Side S>
 int try_interpose_drops_transform(PHASE* php, MOVE* mv) {
     constexpr uint8_t mark = S == Side::Hi ? SQ_YO_MARK : SQ_HI_MARK;
-    return interpose<S>(php, mv, SideTraits<SideTraits<S>::other>::check_line_bit | mark);
+    bool wanted = on_single_line_check<S>(php, mv->to) || (php->sq_flags[mv->to] & mark);
+    return wanted ? drop_held_kinds<S>(php, mv) : 1;
 }
 
 template <Side S>

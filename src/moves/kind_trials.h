@@ -31,8 +31,8 @@ template <Side S> int try_moves_equihop(PHASE* php, int from, int kind);
 template <Side S> int try_moves_bird(PHASE* php, int from, int kind);
 template <Side S> int try_moves_none(PHASE* php, int from, int kind);
 
-// Messigny: the exchanges of the piece mv->pc on mv->from with every other
-// piece of the same code.
+// Messigny: the exchanges of the piece mv->pc on mv->from with every piece of
+// the same code of the other side.
 template <Side S> int try_exchanges(PHASE* php, MOVE* mv);
 
 // Drop feeders: mv->to is the empty square, mv->from NOP.

@@ -398,6 +398,7 @@ int apply_andernach(PHASE* parent, MOVE* mv, PHASE* child) {
 template <Side S, bool Child>
 int apply_messigny(PHASE* parent, MOVE* mv, PHASE* child) {
     if (!(mv->flag & MV_SWAP)) return apply_plain<S, Child>(parent, mv, child);
+    if (!is_exchange_partner<S>(parent->board[mv->to], parent->board[mv->from] & BB_PC)) return -1;
     if (parent->depth >= 1 && (parent->move.flag & MV_SWAP)) {
         uint32_t form = fcond_flags & FC_MESSIGNY_FAMILY;
         if (form == FC_MESSIGNY_EU) return -1;

@@ -22,6 +22,14 @@ extern uint64_t made_move_count;
 extern const uint8_t hi_rebirth_squares[HAND_SIZE][10];
 extern const uint8_t yo_rebirth_squares[HAND_SIZE][10];
 
+// Messigny: a piece of code pc exchanges only with a like piece of the other
+// side (board byte b); an exchange with its own side's like piece would change
+// nothing and only pass the turn.
+template <Side S>
+constexpr bool is_exchange_partner(uint8_t b, int pc) {
+    return (b & BB_NEUTRAL) == SideTraits<S>::enemy_bit && (b & BB_PC) == pc;
+}
+
 template <Side S> int make_trial(PHASE* parent, MOVE* mv, PHASE* child);
 template <Side S> int make_move(PHASE* parent, MOVE* mv, PHASE* child);
 template <Side S> int make_trial_restricted(PHASE* parent, MOVE* mv, PHASE* child);

@@ -15,17 +15,20 @@ template <Side S, bool Capture = false>
 struct Trial {
     PHASE* php;
     TryOp sink;
-    uint8_t pc, from;
+    uint8_t pc, eff_pc, from;
 
-    Trial(PHASE* p, int s)
+    // The piece on s moving as kind k (its effective code).
+    Trial(PHASE* p, int s, int k)
         : php(p),
           sink(S == Side::Hi ? dispatch.op_try_hi_move : dispatch.op_try_yo_move),
           pc(static_cast<uint8_t>(p->board[s] & BB_PC)),
+          eff_pc(static_cast<uint8_t>(k)),
           from(static_cast<uint8_t>(s)) {}
 
     bool legal(int to, int via = NOP) {
         MOVE mv = empty_move;
         mv.pc = pc;
+        mv.eff_pc = eff_pc;
         mv.from = from;
         mv.to = static_cast<uint8_t>(to);
         mv.via = static_cast<uint8_t>(via);
@@ -43,7 +46,7 @@ struct Trial {
 
 template <Side S, class Walk, bool Capture = false>
 inline int walk_trials(PHASE* php, int s, int k) {
-    Trial<S, Capture> trial(php, s);
+    Trial<S, Capture> trial(php, s, k);
     return Walk::template run<S>(php, s, k, trial) ? 1 : 0;
 }
 
@@ -91,7 +94,7 @@ template <Side S> int has_move_equihop(PHASE* php, int sq, int kind) { return wa
 // Every empty square of each ray (Pits crossed), then the first other one if it is an enemy.
 template <Side S>
 int has_move_ride(PHASE* php, int sq, int kind) {
-    Trial<S> trial(php, sq);
+    Trial<S> trial(php, sq, kind);
     for (uint8_t** r = rays_of<S>(kind, sq); *r; ++r)
         if (ride_tries<S>(trial, *r, 0)) return 1;
     return 0;
@@ -100,7 +103,7 @@ int has_move_ride(PHASE* php, int sq, int kind) {
 // The empty squares of each ray as a rider, then the locust capture.
 template <Side S>
 int has_move_siren(PHASE* php, int sq, int kind) {
-    Trial<S> trial(php, sq);
+    Trial<S> trial(php, sq, kind);
     for (uint8_t** r = rays_of<S>(kind, sq); *r; ++r)
         if (ride_tries<S, true>(trial, *r, 0)) return 1;
     return 0;
@@ -110,7 +113,7 @@ int has_move_siren(PHASE* php, int sq, int kind) {
 // piece beyond it. A Rock ends the ray.
 template <Side S>
 int has_move_pao(PHASE* php, int sq, int kind) {
-    Trial<S> trial(php, sq);
+    Trial<S> trial(php, sq, kind);
     for (uint8_t** r = rays_of<S>(kind, sq); *r; ++r) {
         const uint8_t* ray = *r;
         int j = 0;
@@ -132,7 +135,7 @@ int has_move_pao(PHASE* php, int sq, int kind) {
 // other square if it is an enemy.
 template <Side S>
 int has_move_lionhop(PHASE* php, int sq, int kind) {
-    Trial<S> trial(php, sq);
+    Trial<S> trial(php, sq, kind);
     for (uint8_t** r = rays_of<S>(kind, sq); *r; ++r) {
         const uint8_t* ray = *r;
         const int j = next_hurdle(php, ray, 0);
@@ -146,7 +149,7 @@ int has_move_lionhop(PHASE* php, int sq, int kind) {
 // be the bird's own square.
 template <Side S>
 int has_move_bird(PHASE* php, int sq, int kind) {
-    Trial<S> trial(php, sq);
+    Trial<S> trial(php, sq, kind);
     uint8_t* const* dest = side_extra_tbl[SideTraits<S>::index][kind][sq];
     for (uint8_t** r = rays_of<S>(kind, sq); *r; ++r) {
         int j = next_hurdle(php, *r, 0);

@@ -44,26 +44,29 @@ void set_power_map_neighbour(PHASE* php) {
     }
 }
 
-// The file runs. A run is a maximal sequence of squares toward rank 9 holding
-// pieces that belong together: of the first piece's side (one side) or of
-// either side (both sides). A square object ends a run. The run's codes are
-// given in reverse order; the squares just outside it get the marks.
+// The file runs. A run starts at a piece and goes on toward rank 9 over the
+// squares that belong to it: pieces of the first piece's side (one side), or
+// every occupied square, square objects included (both sides). The run's
+// pieces take its codes in reverse order (a piece whose partner is a square
+// object takes the object's code and has no move). The marks go on the
+// squares just outside the run; for both sides, above any square objects that
+// stand right above the run (a piece placed there would make them its run's).
 template <bool BothSides>
 void set_power_map_runs(PHASE* php) {
     for (int s = 0; s < BOARD_SIZE; ++s) {
         int side = side_of(php->board[s]);
         if (side == NONE) continue;
-        auto joins = [&](int q) {
-            int qs = side_of(php->board[q]);
-            return BothSides ? qs != NONE : qs == side;
-        };
-        if (has_up(s) && joins(s - 1)) continue;  // s lies inside a run started above
+        auto joins = [&](int q) { return BothSides ? php->board[q] != 0 : side_of(php->board[q]) == side; };
         int end = s;
         while (has_down(end) && joins(end + 1)) ++end;
-        for (int q = s; q <= end; ++q) php->eff_board[q] = php->board[s + end - q] & BB_PC;
+        for (int q = s; q <= end; ++q)
+            if (side_of(php->board[q]) != NONE) php->eff_board[q] = php->board[s + end - q] & BB_PC;
         uint8_t mark = BothSides ? (SQ_HI_MARK2 | SQ_YO_MARK2) : side_mark2[side];
-        if (has_up(s)) php->sq_flags[s - 1] |= mark;
+        int top = s;
+        while (BothSides && has_up(top) && php->board[top - 1] != 0) --top;
+        if (has_up(top)) php->sq_flags[top - 1] |= mark;
         if (has_down(end)) php->sq_flags[end + 1] |= mark;
+        s = end;  // the run's later squares start no run of their own
     }
 }
 

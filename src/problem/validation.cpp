@@ -227,6 +227,8 @@ int validate_problem() {
         count_promoted_royals(&work_phase);
         if (hi_royal_total >= 2 || yo_royal_total >= 2) scond_flags |= SC_MULTI_ROYAL;
     }
+    // The rule line was checked before the royals were counted.
+    if ((scond_flags & SC_TENJIKU) && (scond_flags & SC_MULTI_ROYAL)) return refuse("天竺：多玉詰／複玉詰未サポート");
     if (check_fairy_conditions() != 0 || check_special_pieces() != 0) return -1;
     if ((s & STIP_RETRO) && check_retro_kinds() != 0) return -1;
     if (check_check_rules() != 0) return -1;

@@ -135,8 +135,8 @@ protected:
 
 using Texts = std::vector<std::string>;
 
-// Messigny: exchanges with every other piece of the code, either side, before
-// the piece's own moves; the make step decides which exchanges stand.
+// Messigny: exchanges with every like piece of the other side, before the
+// piece's own moves; the make step decides which exchanges stand.
 TEST_F(Drivers, MessignyExchanges) {
     dispatch.op_apply_hi_move = apply_hi_move_messigny;
     dispatch.op_apply_yo_move = apply_yo_move_messigny;
@@ -144,11 +144,12 @@ TEST_F(Drivers, MessignyExchanges) {
     root_at({{19, hi(PC_KI)}, {11, hi(PC_KI)}, {91, yo(PC_KI)}, {99, yo(PC_GI)}});
     gen_hi_moves_messigny(root, rp);
     Texts v = children();
-    // The gold on 11 comes first: two exchanges, then its two moves; the first
-    // child made is the last in the list.
-    ASSERT_GE(v.size(), 4u);
-    EXPECT_EQ(Texts(v.end() - 4, v.end()), (Texts{"5(5):11-21", "5(5):11-12", "5(5):11-91s", "5(5):11-19s"}));
-    EXPECT_EQ(std::count_if(v.begin(), v.end(), [](const std::string& t) { return t.back() == 's'; }), 4);
+    // The gold on 11 comes first: its exchange with the defender's gold (not
+    // with the gold on 19), then its two moves; the first child made is the
+    // last in the list.
+    ASSERT_GE(v.size(), 3u);
+    EXPECT_EQ(Texts(v.end() - 3, v.end()), (Texts{"5(5):11-21", "5(5):11-12", "5(5):11-91s"}));
+    EXPECT_EQ(std::count_if(v.begin(), v.end(), [](const std::string& t) { return t.back() == 's'; }), 2);
     EXPECT_EQ(rp->child_count, v.size());
 
     // The defender's exchanges of its silver find no partner.

@@ -108,17 +108,18 @@ TEST_F(DefenderChildren, DropsWithoutCheckAndPromotions) {
 TEST_F(DefenderChildren, InterpositionDropsOfTheConditions) {
     NODE* root = position("-51OU y:KI", true);
     EXPECT_EQ(drop_squares(root, gen_yo_interpose_drops_transform).size(), 80u);
+    // Out of check after the root (非王手, 非王手可): every square too.
     NODE* later = position("-51OU y:KI", true);
     phase_of(later)->depth = 1;
-    EXPECT_EQ(drop_squares(later, gen_yo_interpose_drops_transform), std::vector<std::string>{});
-    phase_of(later)->sq_flags[gen_test::square_of("33")] |= SQ_HI_MARK;
-    EXPECT_EQ(drop_squares(later, gen_yo_interpose_drops_transform), std::vector<std::string>{"33"});
+    EXPECT_EQ(drop_squares(later, gen_yo_interpose_drops_transform).size(), 80u);
     NODE* line = position("-51OU +59HI y:KI", true);
     phase_of(line)->depth = 1;
     phase_of(line)->sq_flags[gen_test::square_of("33")] |= SQ_HI_MARK;
     EXPECT_EQ(drop_squares(line, gen_yo_interpose_drops_transform), joined(squares_between(52, 58), {"33"}));
     NODE* leap = position("-51OU +63KE y:KI", true);
     EXPECT_EQ(drop_squares(leap, gen_yo_interpose_drops_transform), std::vector<std::string>{});
+    phase_of(leap)->sq_flags[gen_test::square_of("33")] |= SQ_HI_MARK;
+    EXPECT_EQ(drop_squares(leap, gen_yo_interpose_drops_transform), std::vector<std::string>{"33"});
     // The plain set: every square without check, the line in a line check.
     EXPECT_EQ(drop_squares(position("-51OU y:KI", true), gen_yo_interpose_drops).size(), 80u);
     EXPECT_EQ(drop_squares(line, gen_yo_interpose_drops), squares_between(52, 58));

@@ -455,9 +455,9 @@ const KindCase kind_cases[] = {
     {"locust takes on the way onto an empty square", "F1=LO", PC_F1,
      {{53, yo(PC_FU)}, {57, yo(PC_FU)}, {58, hi(PC_KI)}, {65, PIT}, {75, yo(PC_FU)}},
      {to(52, 53), to(85, 75)}},
-    {"pao screens with anything, rock included", "F1=PA", PC_F1,
+    {"pao screens with pieces, a rock ends its ray", "F1=PA", PC_F1,
      {{53, yo(PC_FU)}, {51, yo(PC_GI)}, {56, ROCK}, {58, PIT}, {59, yo(PC_FU)}, {45, hi(PC_KI)}, {25, hi(PC_FU)}},
-     {to(54), to(51), to(59), to(65), to(75), to(85), to(95)}},
+     {to(54), to(51), to(65), to(75), to(85), to(95)}},
     {"kangaroo lands behind the second hurdle", "F1=RO", PC_F1, with(open_file_only, {{54, yo(PC_FU)}, {52, hi(PC_FU)}}),
      {to(51)}},
     {"dolphin hops once and twice", "F1=DL", PC_F1, with(open_file_only, {{54, yo(PC_FU)}, {52, hi(PC_FU)}}),
@@ -473,10 +473,10 @@ const KindCase kind_cases[] = {
      {{53, yo(PC_FU)}, {52, hi(PC_FU)}, {56, hi(PC_FU)}, {63, yo(PC_FU)}}, {to(57), to(71)}},
     {"eagle turns at its hurdle", "F1=EA", PC_F1,
      with(open_file_only, {{53, yo(PC_FU)}, {63, hi(PC_KI)}}), {to(43)}},
-    {"winged eagle: capture and return or go on", "F1=HJ", PC_F1,
+    {"winged eagle: capture and return or go on, the null move by its empty 64", "F1=HJ", PC_F1,
      {{44, yo(PC_FU)}, {54, hi(PC_FU)}, {56, hi(PC_FU)}, {45, hi(PC_FU)}, {65, hi(PC_FU)}, {66, hi(PC_FU)},
       {46, hi(PC_FU)}},
-     {to(44), to(33), to(64), to(73), to(33, 44), to(55, 44)}},
+     {to(44), to(33), to(64), to(73), to(33, 44), to(55, 44), to(55)}},
 };
 
 class KindTries : public ScanModel, public ::testing::WithParamInterface<KindCase> {
@@ -545,20 +545,21 @@ TEST_F(KindTries, LionCapturesTwice) {
             ++single;
         }
     }
-    EXPECT_EQ(single, 24);  // every square within two steps
+    EXPECT_EQ(single, 24 + 1);  // every square within two steps, and the null move
     std::sort(second.begin(), second.end());
     std::vector<Offer> expected = {to(43, 54), to(44, 54), to(45, 54), to(53, 54),
                                    to(55, 54), to(63, 54), to(64, 54), to(65, 54)};
     EXPECT_EQ(second, expected);
 }
 
-TEST_F(KindTries, ExchangesWithEitherSide) {
+// An exchange with the own side's like piece (77) would only pass the turn.
+TEST_F(KindTries, ExchangesOnlyWithTheOtherSidesLikePiece) {
     PHASE p = position({{55, hi(PC_KI)}, {33, yo(PC_KI)}, {77, hi(PC_KI)}, {44, yo(PC_NK)}});
     MOVE mv = empty_move;
     mv.pc = mv.eff_pc = PC_KI;
     mv.from = static_cast<uint8_t>(sq(55));
     EXPECT_EQ(try_hi_exchanges(&p, &mv), 1);
-    std::vector<Offer> expected = {{33, 0, MV_SWAP, PC_KI}, {77, 0, MV_SWAP, PC_KI}};
+    std::vector<Offer> expected = {{33, 0, MV_SWAP, PC_KI}};
     EXPECT_EQ(sorted_offers(), expected);
 }
 
@@ -589,16 +590,22 @@ TEST_F(KindTries, InterpositionOnlyBetweenRookAndKing) {
     }
 }
 
+// A marked square (a drop there paralyses the checker or takes its borrowed
+// power away) answers a line check and a leap check alike.
 TEST_F(KindTries, TransformInterpositionAlsoOnMarkedSquares) {
-    PHASE p = position({{51, yo(PC_OU)}, {54, hi(PC_HI)}}, {{PC_KI, 1}});
-    p.sq_flags[sq(77)] |= SQ_HI_MARK;
-    MOVE mv = empty_move;
-    mv.from = NOP;
-    mv.to = static_cast<uint8_t>(sq(77));
-    EXPECT_EQ(try_yo_interpose_drops(&p, &mv), 1);
-    EXPECT_TRUE(offers.empty());
-    EXPECT_EQ(try_yo_interpose_drops_transform(&p, &mv), 1);
-    EXPECT_EQ(offers.size(), 1u);
+    for (const Pieces& pieces : {Pieces{{51, yo(PC_OU)}, {54, hi(PC_HI)}}, Pieces{{51, yo(PC_OU)}, {63, hi(PC_KE)}}}) {
+        offers.clear();
+        PHASE p = position(pieces, {{PC_KI, 1}});
+        SCOPED_TRACE(static_cast<int>(p.chk));
+        p.sq_flags[sq(77)] |= SQ_HI_MARK;
+        MOVE mv = empty_move;
+        mv.from = NOP;
+        mv.to = static_cast<uint8_t>(sq(77));
+        EXPECT_EQ(try_yo_interpose_drops(&p, &mv), 1);
+        EXPECT_TRUE(offers.empty());
+        EXPECT_EQ(try_yo_interpose_drops_transform(&p, &mv), 1);
+        EXPECT_EQ(offers.size(), 1u);
+    }
 }
 
 TEST_F(KindTries, ChameleonInHandIsOfferedAsEachMember) {

@@ -97,7 +97,7 @@ TEST_F(Mobility, TrialMoveFields) {
     has_hi_move_locust(&p, sq(59), PC_F1);
     ASSERT_EQ(offers.size(), 1u);
     MOVE want = empty_move;
-    want.pc = PC_FU, want.from = static_cast<uint8_t>(sq(59)), want.to = static_cast<uint8_t>(sq(56));
+    want.pc = PC_FU, want.eff_pc = PC_F1, want.from = static_cast<uint8_t>(sq(59)), want.to = static_cast<uint8_t>(sq(56));
     want.via = static_cast<uint8_t>(sq(57));
     EXPECT_TRUE(moves_equal(offers[0].mv, want));
 }
