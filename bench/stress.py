@@ -11,6 +11,10 @@ Usage: bench/stress.py [--binary build-debug/zorp] [--count 500] [--seed 1]
                        [--jobs 8] [--limit 15] [--out /tmp/zorp-stress]
                        [--kind all|problem|option|malformed]
        bench/stress.py --replay FILE...   (run given problem files once each)
+       bench/stress.py --kind differential [--family all|messigny,...] --binary build/zorp
+           (each random problem of each condition family also with /XA, the full
+           analysis, and where the condition cannot matter without it: any
+           difference in what is printed is kept as a fault; exit 1 when any)
 """
 import argparse
 import multiprocessing
@@ -323,6 +327,185 @@ def encode(text):
 
 
 # ---------------------------------------------------------------------------
+# Differential problems
+# ---------------------------------------------------------------------------
+
+# Condition families: rule words, fairy definitions (F-code, catalogue code),
+# and whether a problem of the family has a plain-rule twin. A twin leaves the
+# condition out where it cannot matter: the two sides hold no piece of a
+# common kind (promoted forms included) and the line is at most two plies
+# long, so no like pieces can meet.
+FAMILIES = {
+    "messigny": {"words": ["!MS", "!ME", "!MJ"], "twin": True},
+    "madrasi": {"words": ["マドラシ", "!KM"], "twin": True, "no_check": ["", "", "!NMO", "!MNO"]},
+    "isardam": {"words": ["!IS", "!IB", "!IK", "!IKB"], "twin": True},
+    "neighbours": {"words": ["!TM", "!HM", "!N2", "!NK", "!AN", "!AH", "!TK"], "objects": True},
+    "orphan": {"words": [""], "fairy": ["OR", "FR"], "hand_free": True},
+    "hoppers": {"words": ["", "!MD", "!N2"], "fairy": ["PA", "VA", "LE", "GH", "LO", "SI", "LI", "RO", "DL",
+                                                   "EA", "SP", "MS", "HA"], "objects": True},
+    "lions": {"words": ["", "キルケ", "!AC"], "fairy": ["CSS", "PSS", "PHJ", "PTK", "LI"]},
+    "imitator": {"words": [""], "fairy": ["IM"]},
+    "tenjiku": {"words": ["天竺"]},
+    "captures": {"words": ["キルケ", "!AC", "!PWC", "!AD", "!AA", "!ZA", "!RF"]},
+    "takemake": {"words": ["!TA", "!KTA", "!AIS"]},
+    "plain": {"words": ["", "打歩", "!NP", "!F", "!JD", "!KO", "!MX", "!MN", "!LT", "!PT"], "objects": True},
+}
+
+# Base kinds with their promoted forms, for sides without a common kind.
+KIND_GROUPS = [["FU", "TO"], ["KY", "NY"], ["KE", "NK"], ["GI", "NG"], ["KI"], ["KA", "UM"], ["HI", "RY"]]
+
+DIFF_STIPULATIONS = [("協力詰", 1), ("協力詰", 2), ("協力詰", 2), ("協力詰", 3), ("協力ステイルメイト", 1),
+                     ("協力ステイルメイト", 2), ("最善詰", 1), ("最善詰", 3)]
+
+
+def near_pieces(rng, codes, count, king, attacker, used):
+    """count pieces, most of them within three squares of the king."""
+    out = []
+    kf, kr = int(king[0]), int(king[1])
+    for _ in range(count):
+        code = rng.choice(codes)
+        for _ in range(20):
+            sq = placed(rng, code, attacker)
+            if rng.random() < 0.3 or (abs(int(sq[0]) - kf) <= 3 and abs(int(sq[1]) - kr) <= 3):
+                break
+        if sq not in used:
+            used.add(sq)
+            out.append(sq + code)
+    return out, used
+
+
+def differential_problem(rng, family):
+    """(problem text, plain-rule twin text or None) of a random small problem."""
+    spec = FAMILIES[family]
+    lines, fairy = [], []
+    for n, code in enumerate(rng.sample(spec.get("fairy", []), min(2, len(spec.get("fairy", [])))), 1):
+        lines.append(f"/EF{n}={code}")
+        fairy.append(code)
+    word, extra = rng.choice(spec["words"]), rng.choice(spec.get("no_check", [""]))
+    twin = spec.get("twin") and rng.random() < 0.5
+    stip, plies = rng.choice([s for s in DIFF_STIPULATIONS if s[1] <= 2] if twin else DIFF_STIPULATIONS)
+    if twin:
+        groups = KIND_GROUPS[:]
+        rng.shuffle(groups)
+        cut = rng.randint(2, 5)
+        hi_kinds = [k for g in groups[:cut] for k in g]
+        yo_kinds = [k for g in groups[cut:] for k in g]
+        hi_hand_kinds = [k for g in groups[:cut] for k in g[:1]]
+        yo_hand_kinds = [k for g in groups[cut:] for k in g[:1]]
+    else:
+        hi_kinds = yo_kinds = STANDARD + fairy * 3
+        hi_hand_kinds = yo_hand_kinds = HAND
+    # The king mostly near the top edge, the pieces mostly round it, so that
+    # mates and stalemates are near and the rules of the family come into play.
+    king = f"{rng.randint(1, 9)}{rng.choice([1, 1, 2, 2, 3, 4, 5])}"
+    used = {king}
+    hi, used = near_pieces(rng, hi_kinds, rng.randint(2, 5), king, True, used)
+    yo_more, used = near_pieces(rng, yo_kinds, rng.randint(0, 4), king, False, used)
+    if spec.get("objects") and rng.random() < 0.5:
+        for _ in range(rng.randint(1, 3)):
+            sq = square(rng)
+            if sq not in used:
+                used.add(sq)
+                hi.append(sq + rng.choice(SQUARE_OBJECTS))
+    hand = ""
+    if rng.random() < 0.8:
+        hand = "+" + "".join(rng.choice(hi_hand_kinds) for _ in range(rng.randint(1, 3)))
+    yo_hand = "+0"
+    if not spec.get("hand_free") and rng.random() < 0.3:
+        yo_hand = "+" + rng.choice(yo_hand_kinds)
+    board = f"{''.join(hi)} {hand}, {king}OU{''.join(yo_more)} {yo_hand} #{plies}"
+    text = "\n".join(lines + [f"{stip}{word}{extra} {board}"]) + "\n"
+    twin_text = "\n".join(lines + [f"{stip}{extra} {board}"]) + "\n" if twin and word else None
+    return text, twin_text
+
+
+STATS = re.compile(r"検出解数：([\d,]+)\s+(\S+)\s*$")
+SOLUTION = re.compile(r"まで \d+手|^不詰|^余詰|^変化|^早詰|^詰みません")
+
+
+def result_lines(text, solutions_only=False):
+    """What a run decided: its solution and remark lines and its closing count
+    and verdict (progress lines, times, sizes and the option echo left out)."""
+    lines, verdict = [], None
+    for line in re.split(r"[\r\n]", ESCAPE.sub("", text)):
+        m = STATS.search(line)
+        if m and not m.group(2).endswith("MB"):
+            verdict = m.groups()
+            continue
+        if "解析時間" in line or "展開局面数" in line or not line.strip() or line.strip() == "/XA":
+            continue
+        if solutions_only and not SOLUTION.search(line.strip()):
+            continue
+        lines.append(re.sub(r"[\d,]+MB", "MB", line))
+    return lines + [f"verdict {verdict}"]
+
+
+def run_differential(args):
+    """The problem as it is, with /XA, and its plain twin: every answer alike."""
+    index, binary, family, text, twin, limit = args
+    work = tempfile.mkdtemp(prefix="zd")
+    try:
+        cwd = os.getcwd()
+        os.chdir(work)
+        try:
+            runs = {}
+            for name, body in (("p", text), ("xa", "/XA\n" + text), ("twin", twin)):
+                if body is None:
+                    continue
+                with open(name + ".txt", "wb") as f:
+                    f.write(encode(body))
+                runs[name] = runner.run(binary, name + ".txt", limit)
+        finally:
+            os.chdir(cwd)
+        out, code, seconds, timed_out, _ = runs["p"]
+        verdict = classify(out, code, timed_out)
+        report = out
+        for name, solutions_only in (("xa", False), ("twin", True)):
+            if verdict or name not in runs:
+                continue
+            other, code2, _, timed_out2, _ = runs[name]
+            verdict = classify(other, code2, timed_out2)
+            if verdict is None and not timed_out and not timed_out2 and (
+                    code2 != code or result_lines(other, solutions_only) != result_lines(out, solutions_only)):
+                verdict = f"{name}-differs"
+            if verdict:
+                report = out + f"\n======== {name} ========\n" + other
+        return index, family, text, verdict, code, seconds, report
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def differential(args):
+    families = list(FAMILIES) if args.family == "all" else args.family.split(",")
+    rng = random.Random(args.seed)
+    jobs = []
+    for family in families:
+        for _ in range(args.count):
+            text, twin = differential_problem(rng, family)
+            jobs.append((len(jobs), os.path.abspath(args.binary), family, text, twin, args.limit))
+    tally, faults = {}, 0
+    with multiprocessing.Pool(args.jobs) as pool:
+        for index, family, text, verdict, code, seconds, report in pool.imap_unordered(run_differential, jobs):
+            t = tally.setdefault(family, {"runs": 0, "twins": 0})
+            t["runs"] += 1
+            t["twins"] += jobs[index][4] is not None
+            if verdict is None:
+                continue
+            t[verdict] = t.get(verdict, 0) + 1
+            faults += 1
+            stem = os.path.join(args.out, f"{verdict}_{family}_{args.seed}_{index}")
+            with open(stem + ".txt", "wb") as f:
+                f.write(encode(text))
+            with open(stem + ".out", "w") as f:
+                f.write(report)
+            print(f"{verdict:14} {family:10} exit {code} {seconds:6.1f}s {stem}.txt", flush=True)
+    for family, t in tally.items():
+        print(f"{family:10} " + "  ".join(f"{k} {v}" for k, v in t.items()))
+    print("faults:", faults or "none")
+    return 1 if faults else 0
+
+
+# ---------------------------------------------------------------------------
 # Running
 # ---------------------------------------------------------------------------
 
@@ -395,7 +578,9 @@ def main():
     ap.add_argument("--jobs", type=int, default=8)
     ap.add_argument("--limit", type=float, default=15.0)
     ap.add_argument("--out", default="/tmp/zorp-stress")
-    ap.add_argument("--kind", default="all", choices=["all", "problem", "option", "malformed", "resume"])
+    ap.add_argument("--kind", default="all",
+                    choices=["all", "problem", "option", "malformed", "resume", "differential"])
+    ap.add_argument("--family", default="all", help="condition families of --kind differential, comma-separated")
     ap.add_argument("--save", help="a save file to damage for --kind resume")
     ap.add_argument("--replay", nargs="*")
     ap.add_argument("--compare", help="a second binary (the Release build) whose output must agree")
@@ -405,6 +590,8 @@ def main():
     other = os.path.abspath(args.compare) if args.compare else None
     os.makedirs(args.out, exist_ok=True)
 
+    if args.kind == "differential":
+        sys.exit(differential(args))
     rng = random.Random(args.seed)
     if args.replay:
         jobs = [(i, binary, open(p, "rb").read(), args.limit, other) for i, p in enumerate(args.replay)]

@@ -489,12 +489,10 @@ Component rider_component(uint32_t mk, Variant v) {
     return none_component;
 }
 
-// Codes whose fields are bound: bound real pieces and the square objects (a
-// paralysed piece moves as a Rock; under ネコネコ鮮 a piece may take a square
-// object's code, and so have no move).
+// Codes whose fields are bound: bound real pieces, the Pyramid and the Rock.
 bool has_bound_fields(int pc) {
     if (!is_defined(pc)) return false;
-    return (PIECE(pc).attr & B_PA_PIECE) || pc == PC_PD || pc == PC_RK || pc == PC_PT;
+    return (PIECE(pc).attr & B_PA_PIECE) || pc == PC_PD || pc == PC_RK;
 }
 
 void bind_piece_fields() {

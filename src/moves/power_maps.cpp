@@ -48,7 +48,8 @@ void set_power_map_neighbour(PHASE* php) {
 // squares that belong to it: pieces of the first piece's side (one side), or
 // every occupied square, square objects included (both sides). The run's
 // pieces take its codes in reverse order (a piece whose partner is a square
-// object takes the object's code and has no move). The marks go on the
+// object has no move: it takes the Rock's code, as a paralysed piece does).
+// The marks go on the
 // squares just outside the run; for both sides, above any square objects that
 // stand right above the run (a piece placed there would make them its run's).
 template <bool BothSides>
@@ -59,8 +60,11 @@ void set_power_map_runs(PHASE* php) {
         auto joins = [&](int q) { return BothSides ? php->board[q] != 0 : side_of(php->board[q]) == side; };
         int end = s;
         while (has_down(end) && joins(end + 1)) ++end;
-        for (int q = s; q <= end; ++q)
-            if (side_of(php->board[q]) != NONE) php->eff_board[q] = php->board[s + end - q] & BB_PC;
+        for (int q = s; q <= end; ++q) {
+            if (side_of(php->board[q]) == NONE) continue;
+            uint8_t partner = php->board[s + end - q];
+            php->eff_board[q] = side_of(partner) == NONE ? PC_RK : partner & BB_PC;
+        }
         uint8_t mark = BothSides ? (SQ_HI_MARK2 | SQ_YO_MARK2) : side_mark2[side];
         int top = s;
         while (BothSides && has_up(top) && php->board[top - 1] != 0) --top;

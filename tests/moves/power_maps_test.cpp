@@ -44,7 +44,7 @@ TEST_F(PowerMap, BorrowedCodesAndMarks) {
          {{58, PC_KA}, {59, PC_FU}}, {{57, BOTH}}},
         {"ネコネコ鮮: a square object belongs to the run, its partner has no move", set_power_map_nekonekosen,
          {{53, hi(PC_FU)}, {54, PC_PT}, {55, hi(PC_KI)}, {56, yo(PC_HI)}},
-         {{53, PC_HI}, {54, PC_PT}, {55, PC_PT}, {56, PC_FU}}, {{52, BOTH}, {57, BOTH}}},
+         {{53, PC_HI}, {54, PC_PT}, {55, PC_RK}, {56, PC_FU}}, {{52, BOTH}, {57, BOTH}}},
         {"ネコネコ鮮: a run starts at a piece; marked above the objects over it", set_power_map_nekonekosen,
          {{52, PC_RK}, {53, hi(PC_FU)}, {54, yo(PC_KI)}},
          {{52, PC_RK}, {53, PC_KI}, {54, PC_FU}}, {{51, BOTH}, {55, BOTH}}},
