@@ -331,14 +331,16 @@ def encode(text):
 # ---------------------------------------------------------------------------
 
 # Condition families: rule words, fairy definitions (F-code, catalogue code),
-# and whether a problem of the family has a plain-rule twin. A twin leaves the
+# and the longest line (in plies) of a plain-rule twin. A twin leaves the
 # condition out where it cannot matter: the two sides hold no piece of a
-# common kind (promoted forms included) and the line is at most two plies
-# long, so no like pieces can meet.
+# common kind (promoted forms included) and the line is too short for like
+# pieces to meet. An exchange needs both on the board, so a Messigny twin may
+# be two plies long (a piece captured at the first ply can only be dropped in
+# the reply); under Madrasi and Isardam that drop already counts, so one ply.
 FAMILIES = {
-    "messigny": {"words": ["!MS", "!ME", "!MJ"], "twin": True},
-    "madrasi": {"words": ["マドラシ", "!KM"], "twin": True, "no_check": ["", "", "!NMO", "!MNO"]},
-    "isardam": {"words": ["!IS", "!IB", "!IK", "!IKB"], "twin": True},
+    "messigny": {"words": ["!MS", "!ME", "!MJ"], "twin": 2},
+    "madrasi": {"words": ["マドラシ", "!KM"], "twin": 1, "no_check": ["", "", "!NMO", "!MNO"]},
+    "isardam": {"words": ["!IS", "!IB", "!IK", "!IKB"], "twin": 1},
     "neighbours": {"words": ["!TM", "!HM", "!N2", "!NK", "!AN", "!AH", "!TK"], "objects": True},
     "orphan": {"words": [""], "fairy": ["OR", "FR"], "hand_free": True},
     "hoppers": {"words": ["", "!MD", "!N2"], "fairy": ["PA", "VA", "LE", "GH", "LO", "SI", "LI", "RO", "DL",
@@ -383,7 +385,7 @@ def differential_problem(rng, family):
         fairy.append(code)
     word, extra = rng.choice(spec["words"]), rng.choice(spec.get("no_check", [""]))
     twin = spec.get("twin") and rng.random() < 0.5
-    stip, plies = rng.choice([s for s in DIFF_STIPULATIONS if s[1] <= 2] if twin else DIFF_STIPULATIONS)
+    stip, plies = rng.choice([s for s in DIFF_STIPULATIONS if s[1] <= spec["twin"]] if twin else DIFF_STIPULATIONS)
     if twin:
         groups = KIND_GROUPS[:]
         rng.shuffle(groups)
