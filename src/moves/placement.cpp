@@ -4,6 +4,7 @@
 #include "core/dispatch_table.h"
 #include "moves/keys.h"
 #include "moves/side_tables.h"
+#include "problem/validation.h"
 
 namespace {
 
@@ -136,9 +137,12 @@ void return_from_hand(int16_t* hand, int pc) {
 int take_back_move(const PHASE* php, PHASE* out) {
     std::memcpy(out, php, PHASE_INHERITED_BYTES);
     const MOVE& m = php->move;
-    // The chain that made the move: the attacker's when the defender is now to
-    // move. Under All-in-Shogi MV_OTHER_SIDE says the piece is the other side's.
-    bool hi_moved = (php->phase_flags & PF_YO_TO_MOVE) != 0;
+    // The side that made the move: the attacker when the defender is now to
+    // move; in a series, where one side moves several times in a row, the
+    // side whose ply it was. Under All-in-Shogi MV_OTHER_SIDE says the piece
+    // is the other side's.
+    bool hi_moved = (stip_flags & STIP_SERIES) ? attacker_to_move(php->depth - 1)
+                                               : (php->phase_flags & PF_YO_TO_MOVE) != 0;
     bool hi_owner = hi_moved != ((m.flag & MV_OTHER_SIDE) != 0);
     int16_t* hand = hi_owner ? out->hi_hand : out->yo_hand;
     uint8_t own = hi_owner ? BB_HI : BB_YO;
@@ -170,11 +174,16 @@ int take_back_move(const PHASE* php, PHASE* out) {
 
     out->depth = static_cast<uint16_t>(php->depth - 1);
     out->move = empty_move;
+    // PF_YO_TO_MOVE as the move that led to the position left it: set after an
+    // attacker move. In a series that is not the side to move next; the root
+    // keeps the flag of the side that moves first.
     uint8_t f = phase_flags_init;
-    if ((stip_flags & STIP_SERIES) && !(stip_flags & (STIP_SH | STIP_SH_STALE)))
+    if (stip_flags & STIP_SERIES) {
+        const int d = php->depth - 1;
+        if (d >= 1 ? attacker_to_move(d - 1) : !attacker_to_move(0)) f |= PF_YO_TO_MOVE;
+    } else if (!hi_moved) {
         f |= PF_YO_TO_MOVE;
-    else if (!hi_moved)
-        f |= PF_YO_TO_MOVE;
+    }
     out->phase_flags = f;
     out->chk = 0;
     out->reserved_201 = 0;

@@ -82,14 +82,15 @@ void replay_ply(int p, const MOVE& mv) {
 }
 
 // The line of a width-first solution from its final position at ply d back to
-// the root, through the level nodes that find_child_by_key picks.
+// the root, through the level nodes that find_child_by_key picks. The root
+// position itself stays as it is.
 void rebuild_level_line(int d, int mode) {
-    take_back_move(phase_stack[d], phase_stack[d - 1]);
+    if (d >= 2) take_back_move(phase_stack[d], phase_stack[d - 1]);
     for (int ply = d - 1; ply >= 1; --ply) {
         const NODE* c = find_child_by_key(phase_stack[ply], mode);
         if (c == nullptr) return;
         phase_stack[ply]->move = c->move;
-        take_back_move(phase_stack[ply], phase_stack[ply - 1]);
+        if (ply >= 2) take_back_move(phase_stack[ply], phase_stack[ply - 1]);
     }
 }
 

@@ -85,6 +85,7 @@ PHASE* enter_node(NODE* ndp, bool moving, bool help_family) {
     if (limit_reached() || ply > move_limit - (moving ? 1 : 0)) return nullptr;
     PHASE* php = position_of(ndp);
     count_visit();
+    open_escape_watch(ply);
     if (trace_level >= 1 && ply >= 1) {
         if (help_family && ply >= trace_level && short_search_flag == 0xff && (php->phase_flags & PF_RETRO))
             return nullptr;

@@ -8,8 +8,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <initializer_list>
+#include <vector>
 
 #include "core/program.h"
 #include "core/side.h"
@@ -91,6 +94,23 @@ struct TableSide<Side::Yo> {
 
 inline bool pwc() { return (fcond_flags & FC_PWC) != 0; }
 
+// Per ply of the line: the shallowest ply a refusal below that node rested on.
+std::vector<int> refusal_anchor;
+
+// An in-sequence entry keeps, in rest_len (unused there), the ply of the
+// position that entered it.
+inline int entry_ply(const HASH_POS* e) { return e->rest_len; }
+
+// A child at ply depth refused by the in-sequence entry e: when e is the line
+// position of its ply the refusal rests on that ply, when it is one of the
+// children of a node (a sibling of a line position) on that node.
+void note_sph_refusal(const HASH_POS* e, int depth) {
+    const int q = entry_ply(e);
+    const PHASE* on_line = q < depth && phase_stack ? phase_stack[q] : nullptr;
+    const bool line_position = on_line && same_keys(e, on_line);
+    note_line_refusal(line_position ? q : q - 1, depth);
+}
+
 template <Side S>
 void add_sph(const PHASE* php, uint32_t bucket) {
     const MOVE& m = php->move;
@@ -102,6 +122,7 @@ void add_sph(const PHASE* php, uint32_t bucket) {
     HASH_POS* e = alloc_hash_pos();
     e->board_key = php->board_key;
     e->hand_key = php->hand_key;
+    e->rest_len = static_cast<uint16_t>(php->depth);
     e->tag = static_cast<uint8_t>(m.to | (php->phase_flags & PF_RETRO));
     uint32_t* head = &TableSide<S>::sph()[bucket];
     e->next = *head;
@@ -113,7 +134,10 @@ HASH_POS* remove_sph(const PHASE* php) {
     for (uint32_t* link = &TableSide<S>::sph()[sph_bucket(php)]; *link;) {
         HASH_POS* hsp = hash_pos_at(*link);
         if (hsp->next == *link) assertion_failed(TableSide<S>::diff_source, __LINE__, "hsp != hsp->next");
-        if (same_keys(hsp, php) && (!pwc() || (hsp->tag & 0x7f) == php->move.to)) {
+        // Only the entry the position itself made: a position that never
+        // entered (not filtered, or a pawn drop kept out) leaves an equal
+        // entry of another ply alone.
+        if (same_keys(hsp, php) && entry_ply(hsp) == php->depth && (!pwc() || (hsp->tag & 0x7f) == php->move.to)) {
             *link = hsp->next;
             hsp->next = hash_pos_free;
             hash_pos_free = hash_pos_index(hsp);
@@ -132,8 +156,10 @@ int find_position(const PHASE* php) {
         HASH_POS* e = hash_pos_at(i);
         if (e->next == i) assertion_failed(T::diff_source, __LINE__, "sph_hsp != sph_hsp->next");
         if (same_keys(e, php) && (e->tag & 0x80) == (php->phase_flags & PF_RETRO) &&
-            (!pwc() || (e->tag & 0x7f) == php->move.to))
+            (!pwc() || (e->tag & 0x7f) == php->move.to)) {
+            note_sph_refusal(e, php->depth);
             return 1;
+        }
         i = e->next;
     }
     if ((search_opts & T::use_bit) && T::bucket_count() > 0) {
@@ -162,6 +188,11 @@ template <Side S>
 void record_escape(const PHASE* php) {
     using T = TableSide<S>;
     if ((search_opts & (T::store_bit | T::use_bit)) != (T::store_bit | T::use_bit)) return;
+    // Refusals of the line: a repeated position above the node, or a
+    // repeated check (whose test reads the line) anywhere.
+    const int d = php->depth;
+    if (d < static_cast<int>(refusal_anchor.size()) && refusal_anchor[d] < d) return;
+    if (search_opts & (SO_HAS | SO_YAS)) return;
     if (php->depth >= move_limit - T::store_ply_margin) return;
     if (php->move.flag & MV_NO_ESCAPE) return;
     if (solution_count >= solution_limit) return;
@@ -324,6 +355,7 @@ void reset_hash_pos_area() {
     std::memset(yo_sph, 0, sizeof yo_sph);
     std::memset(mhe_ref_hist, 0, sizeof mhe_ref_hist);
     std::memset(mye_ref_hist, 0, sizeof mye_ref_hist);
+    refusal_anchor.clear();
 }
 
 void add_hi_sph(const PHASE* php, uint32_t bucket) { add_sph<Side::Hi>(php, bucket); }
@@ -332,6 +364,17 @@ HASH_POS* remove_hi_sph(const PHASE* php) { return remove_sph<Side::Hi>(php); }
 HASH_POS* remove_yo_sph(const PHASE* php) { return remove_sph<Side::Yo>(php); }
 int find_hi_position(const PHASE* php) { return find_position<Side::Hi>(php); }
 int find_yo_position(const PHASE* php) { return find_position<Side::Yo>(php); }
+void open_escape_watch(int ply) {
+    if (ply < 0) return;
+    if (static_cast<size_t>(ply) >= refusal_anchor.size()) refusal_anchor.resize(ply + 1, INT_MAX);
+    refusal_anchor[ply] = INT_MAX;
+}
+
+void note_line_refusal(int anchor, int depth) {
+    const int top = std::min(depth, static_cast<int>(refusal_anchor.size()));
+    for (int k = 0; k < top; ++k) refusal_anchor[k] = std::min(refusal_anchor[k], anchor);
+}
+
 void record_hi_escape(const PHASE* php) { record_escape<Side::Hi>(php); }
 void record_yo_escape(const PHASE* php) { record_escape<Side::Yo>(php); }
 void store_hi_escape(const PHASE* php) { store_escape<Side::Hi>(php); }

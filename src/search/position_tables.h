@@ -25,7 +25,14 @@ HASH_POS* remove_yo_sph(const PHASE* php);
 int find_hi_position(const PHASE* php);
 int find_yo_position(const PHASE* php);
 
-// Escape tables.
+// Escape tables. A node's position is recorded as an escape only when its
+// failure rests on its own subtree: a child refused because its position was
+// entered above the node (on the line, or among the children of a node above)
+// ties the failure to that line. open_escape_watch starts the watch of the
+// node at ply; note_line_refusal marks the nodes of the line that a refusal
+// resting on the ply `anchor` ties (those below it).
+void open_escape_watch(int ply);
+void note_line_refusal(int anchor, int depth);
 void record_hi_escape(const PHASE* php);
 void record_yo_escape(const PHASE* php);
 void store_hi_escape(const PHASE* php);

@@ -111,6 +111,7 @@ int walk_retro(NODE* ndp) {
     if (hi ? d >= n : d > n) return 0;
     if (++phase_count >= progress_next) tick_progress();
     if (trace_level >= 1 && d >= 1 && print_trace_line(php)) return 0;
+    open_escape_watch(d);
 
     generate<S>(ndp, php);
     for (NODE* c = node_at(ndp->next); c;) {

@@ -233,28 +233,39 @@ TEST_F(PlaceTest, TakeBackRestoresTheParent) {
     }
 }
 
-TEST_F(PlaceTest, TakeBackSideToMoveUnderTheSeriesStipulations) {
+// The taken-back position carries the flag the move that led to it left
+// (PF_YO_TO_MOVE after an attacker move), and the move goes back to the side
+// whose ply it was: in a series one side moves several times in a row.
+TEST_F(PlaceTest, TakeBackFollowsTheMoverOfEachPly) {
     struct {
         const char* name;
         uint32_t stip;
+        int limit, parent_ply;  // the move is made from a position at parent_ply
         Side side;
         uint8_t flags;
     } cases[] = {
-        {"mate, attacker's move", STIP_MATE, Side::Hi, 0},
-        {"mate, defender's move", STIP_MATE, Side::Yo, PF_YO_TO_MOVE},
-        {"series mate, attacker's move", STIP_SER, Side::Hi, PF_YO_TO_MOVE},
-        {"series helpmate, attacker's move", STIP_SH, Side::Hi, 0},
-        {"series helpmate, defender's move", STIP_SH, Side::Yo, PF_YO_TO_MOVE},
+        {"mate, attacker's move", STIP_MATE, 3, 0, Side::Hi, 0},
+        {"mate, defender's move", STIP_MATE, 3, 0, Side::Yo, PF_YO_TO_MOVE},
+        {"series mate, attacker's second move", STIP_SER, 3, 1, Side::Hi, PF_YO_TO_MOVE},
+        {"series helpmate, back to the root", STIP_SH, 3, 0, Side::Yo, PF_YO_TO_MOVE},
+        {"series helpmate, defender's second move", STIP_SH, 3, 1, Side::Yo, 0},
+        {"series helpmate, attacker's closing move", STIP_SH, 3, 2, Side::Hi, 0},
     };
+    const int saved_limit = move_limit;
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         stip_flags = c.stip;
+        move_limit = c.limit;
         PHASE parent = position({{SQ(5, 5), c.side == Side::Hi ? HI(PC_GI) : YO(PC_GI)}});
+        parent.depth = static_cast<uint16_t>(c.parent_ply);
         MOVE mv = make(PC_GI, SQ(5, 5), SQ(5, 4));
         PHASE child, back;
         ASSERT_EQ(c.side == Side::Hi ? make_hi_move(&parent, &mv, &child) : make_yo_move(&parent, &mv, &child), 0);
         take_back_move(&child, &back);
-        EXPECT_EQ(back.phase_flags, c.flags) << c.name;
+        EXPECT_EQ(back.phase_flags, c.flags);
+        EXPECT_EQ(back.board[SQ(5, 5)], parent.board[SQ(5, 5)]);
     }
+    move_limit = saved_limit;
 }
 
 }  // namespace
