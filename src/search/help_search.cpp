@@ -926,13 +926,14 @@ int filter_hi_helpself_child(PHASE* parent, PHASE* x) {
     return 0;
 }
 
-int filter_yo_helpself_child(PHASE* parent, PHASE* x) {
+int filter_yo_helpself_child(PHASE*, PHASE* x) {
     const int d = x->depth, n = move_limit;
-    // The mate must come from a drop at ply N, and the defender holds nothing to drop.
-    if (d == n - 2 && drop_mate_rule() && !holds_dropmate_kind(parent->yo_hand)) {
+    // The mate must come from a drop at ply N, and after this move the defender
+    // holds nothing to drop (a capture may just have given it the piece).
+    if (d == n - 2 && drop_mate_rule() && !holds_dropmate_kind(x->yo_hand)) {
         if (x->move.from == NOP && is_dropmate_kind(x->move.pc)) {
             put_on_line(x);
-            if (dispatch.op_is_hi_mated(x) && test_goal(x) == 1) report_mate_found(x);
+            if ((x->chk & CHK_HI_CHECKED) && dispatch.op_is_hi_mated(x) && test_goal(x) == 1) report_mate_found(x);
         }
         return -1;
     }

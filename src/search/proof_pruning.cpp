@@ -87,6 +87,33 @@ void prune_lengths(NODE* ndp) {
     }
 }
 
+// The devil searches prove every node through all its children (both sides'
+// nodes are AND nodes there) and a node's length is its longest proven line:
+// every node keeps the children of its longest lines, and a refuted child
+// refutes it.
+void prune_lengths_devil(NODE* ndp) {
+    bool refuted = false;
+    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) refuted |= node_disproven(c);
+    if (refuted) {
+        ndp->PR_NO = PN_INF;
+        ndp->DP_NO = 0;
+        ndp->status |= NS_DISPROVEN;
+        if (ndp->next) release_subtree(node_at(ndp->next));
+        ndp->next = 0;
+        return;
+    }
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+        if (!set_aside_open(c)) prune_lengths_devil(c);
+    uint32_t greatest = 0;
+    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+        if (node_proven(c) && c->rest_len > greatest) greatest = c->rest_len;
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        if (set_aside_open(c) || (node_proven(c) && c->rest_len < greatest)) release_child(c, ndp);
+        c = following;
+    }
+}
+
 inline void search_devil_node(NODE* ndp) {
     bool direct = direct_family();
     if (attacker_to_move(ndp->depth)) (direct ? search_hi_devil : search_hi_devil_self)(ndp);
@@ -105,7 +132,10 @@ void research_node(NODE* ndp) {
     else (direct ? search_yo_direct : search_yo_self)(ndp);
 }
 
-void prune_to_optimal_lengths(NODE* ndp) { prune_lengths<false>(ndp); }
+void prune_to_optimal_lengths(NODE* ndp) {
+    if (stip_flags & STIP_DEVIL_FAMILY) prune_lengths_devil(ndp);
+    else prune_lengths<false>(ndp);
+}
 void prune_to_optimal_lengths_cooks(NODE* ndp) { prune_lengths<true>(ndp); }
 
 void prune_to_optimal(NODE* root) {

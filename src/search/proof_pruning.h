@@ -3,7 +3,8 @@
 
 #include "core/records.h"
 
-// One pass of the optimal-length rule over the subtree of ndp.
+// One pass of the optimal-length rule over the subtree of ndp (the devil
+// stipulations keep the longest lines of every node).
 void prune_to_optimal_lengths(NODE* ndp);
 // Node-table sweeps, modes 0, 1, 7 and 9.
 void sweep_node_tables(int mode);

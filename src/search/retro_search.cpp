@@ -57,6 +57,18 @@ void search_short(NODE* ndp, int m, bool series) {
     trace_level = saved_trace;
 }
 
+// The shortened forward search after a retraction of the attacker (hi) or of
+// the defender: the side that took its move back moves first. The forward
+// part keeps its length when that side can open it; otherwise (an odd
+// distance to the last retraction, under /XO) it is one move shorter, and
+// with no move left there is nothing to search.
+void search_short_after(NODE* ndp, bool hi, bool series) {
+    const int ply = position_of(ndp)->depth;
+    int plies = target_moves - retro_moves;
+    if (!series && forward_attacker_first(plies, false) != hi) --plies;
+    if (plies >= 1) search_short(ndp, ply + plies, series);
+}
+
 template <Side S>
 int filter_retro_child(PHASE* parent, PHASE* x) {
     const int c = x->depth, r = retro_moves;
@@ -139,7 +151,7 @@ int walk_retro(NODE* ndp) {
         if (!follow_saved_line(c, cp)) continue;
         if (k < r) {
             const bool even_rest = (r - k) % 2 == 0;
-            if (shortened && ((r >= 2 && even_rest) || xo_enabled || series)) search_short(c, n + k - r, series);
+            if (shortened && ((r >= 2 && even_rest) || xo_enabled || series)) search_short_after(c, hi, series);
             if (hi || series) walk_retro<Side::Yo>(c);
             else walk_retro<Side::Hi>(c);
         } else {

@@ -123,6 +123,26 @@ TEST_F(VerifyTest, OptimalLengthsKeepShortestMatesAndLongestDefences) {
     }
 }
 
+// The devil searches need every child of a node and measure it by its longest
+// line: the node-shortage pass keeps an attacker node's longest proven lines
+// (the rule of # would keep its shortest and break the proof), and a refuted
+// child refutes its node on either side.
+TEST_F(VerifyTest, DevilTreesKeepTheirLongestLines) {
+    const uint32_t saved_stip = stip_flags;
+    stip_flags = STIP_DEVIL;
+    NODE* root = proven(prepare(5, {}, {{PC_KI, 2}, {PC_GI, 2}}), 4);
+    proven(add(root, drop(PC_KI, 52)), 0, NS_MATE);
+    NODE* longest = proven(add(root, drop(PC_KI, 41)), 4);
+    NODE* defence = proven(add(longest, mv(PC_OU, 51, 52)), 3);
+    NODE* refuted = proven(add(longest, mv(PC_OU, 51, 61)), 3);
+    disproven(add(refuted, drop(PC_GI, 72)));
+    prune_to_optimal_lengths(root);
+    EXPECT_EQ(children(root), std::vector<NODE*>{longest});
+    EXPECT_EQ(children(longest), (std::vector<NODE*>{defence, refuted}));
+    EXPECT_TRUE(node_disproven(refuted));
+    stip_flags = saved_stip;
+}
+
 // A removed child that is stored in a node table stays there for transpositions.
 TEST_F(VerifyTest, RemovedStoredChildStaysInItsTable) {
     NODE* root = proven(prepare(3, {}, {{PC_KI, 2}}), 1);

@@ -191,8 +191,12 @@ TEST_F(RetroDrivers, ForwardSearchesByGoalCountAndRetractor) {
         {"R 1: no shortened search", HM, 1, 3, false, 0, 0, {"hi_help 1 M4"}},
         {"odd R: from the positions an even number of retractions short of R", HM, 3, 1, false, 0, 0,
          {"hi_help 1 M2 S", "hi_help 3 M4"}},
-        {"/X O: from every earlier position", HM, 3, 1, false, 0xff, 0,
-         {"hi_help 1 M2 S", "hi_help 2 M3 S", "hi_help 3 M4"}},
+        // After the defender's retraction the defender opens, so the forward
+        // part is one move shorter; with F = 1 nothing is left to search.
+        {"/X O: from every earlier position, the retractor opening", HM, 3, 3, false, 0xff, 0,
+         {"hi_help 1 M4 S", "yo_help 2 M4 S", "hi_help 3 M6"}},
+        {"/X O: no forward move left after the defender's retraction", HM, 3, 1, false, 0xff, 0,
+         {"hi_help 1 M2 S", "hi_help 3 M4"}},
         {"HINT_NSMT: exactly R retractions", HM, 3, 1, false, 0, HINT_NSMT, {"hi_help 3 M4"}},
         {"after a defender retraction, the same length F", HM, 4, 2, false, 0, 0,
          {"yo_help 0 M2 S", "yo_help 2 M4 S", "yo_help 4 M6"}},
