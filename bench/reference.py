@@ -22,14 +22,18 @@ Exit status 1 when any problem differs (or the reference fails a case), else 0.
 import argparse
 import multiprocessing
 import os
+import pty
 import random
 import re
+import select
+import shutil
+import signal
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-sys.path.insert(0, HERE)
 
 # ---------------------------------------------------------------------------
 # Pieces and move tables
@@ -138,36 +142,48 @@ def owner(v):
     return v >> 4
 
 
-def king_square(board, side):
-    want = OU | (16 if side == DEF else 0)
-    for s in range(81):
-        if board[s] == want:
-            return s
-    return -1
-
-
-def attacked(board, t, by):
+def pieces_of(board, side):
+    """(square, kind) of every piece of side, and its king square (-1 when none)."""
+    out, king = [], -1
     for s in range(81):
         v = board[s]
-        if v and (v >> 4) == by:
-            between = PATH_T[by][v & 15][s].get(t)
-            if between is not None and all(board[b] == 0 for b in between):
+        if v and (v >> 4) == side:
+            out.append((s, v & 15))
+            if v & 15 == OU:
+                king = s
+    return out, king
+
+
+def attacked(board, t, pieces, by, skip=-1):
+    """Square t is attacked on board by one of pieces (of side by), the one on skip aside."""
+    for s, k in pieces:
+        if s == skip:
+            continue
+        between = PATH_T[by][k][s].get(t)
+        if between is not None:
+            for b in between:
+                if board[b]:
+                    break
+            else:
                 return True
     return False
 
 
 def in_check(board, side):
-    k = king_square(board, side)
-    return k >= 0 and attacked(board, k, 1 - side)
+    own, king = pieces_of(board, side)
+    if king < 0:
+        return False
+    return attacked(board, king, pieces_of(board, 1 - side)[0], 1 - side)
 
 
-def _pseudo_moves(board, hands, side):
-    """Moves that obey the movement and placement rules, own king not yet tested."""
-    for s in range(81):
-        v = board[s]
-        if not v or (v >> 4) != side:
-            continue
-        k = v & 15
+def legal_moves(pos, side):
+    """Every legal move of side in pos, lazily, as (move, child, gives_check)."""
+    board, hands = pos
+    opp = 1 - side
+    own, own_king = pieces_of(board, side)
+    theirs, opp_king = pieces_of(board, opp)
+    mark = 16 if side == DEF else 0
+    for s, k in own:
         targets = list(STEP_T[side][k][s])
         for line in RAY_T[side][k][s]:
             for t in line:
@@ -185,48 +201,48 @@ def _pseudo_moves(board, hands, side):
                 choices.append(False)
             if k in PROMOTED and (in_zone(side, s) or in_zone(side, t)):
                 choices.append(True)
-            for pro in choices:
-                b = list(board)
-                b[s] = 0
-                nk = PROMOTED[k] if pro else k
-                b[t] = nk | (16 if side == DEF else 0)
-                h = hands
-                if c:
-                    ck = c & 15
-                    ck = BASE.get(ck, ck)
-                    h = list(hands)
-                    h[side * 7 + ck - 1] += 1
-                    h = tuple(h)
-                yield (t, s, k, pro), (tuple(b), h)
-    for k in range(1, 8):
-        n = hands[side * 7 + k - 1]
-        if not n:
-            continue
-        mark = k | (16 if side == DEF else 0)
-        for t in range(81):
-            if board[t] or dead(side, k, t):
+            if not choices:
                 continue
-            if k == FU:
-                f0 = (t // 9) * 9
-                if any(board[f0 + i] == mark for i in range(9)):
-                    continue        # two pawns on a file
             b = list(board)
-            b[t] = mark
+            b[s] = 0
+            king = t if k == OU else own_king
+            # the mover's own king may not stand attacked
+            b[t] = k | mark
+            if king >= 0 and attacked(b, king, theirs, opp, skip=t):
+                continue
+            h = hands
+            if c:
+                ck = c & 15
+                ck = BASE.get(ck, ck)
+                h = list(hands)
+                h[side * 7 + ck - 1] += 1
+                h = tuple(h)
+            mine = [(q, kk) for q, kk in own if q != s]
+            for pro in choices:
+                nk = PROMOTED[k] if pro else k
+                b[t] = nk | mark
+                check = opp_king >= 0 and attacked(b, opp_king, mine + [(t, nk)], side)
+                yield (t, s, k, pro), (tuple(b), h), check
+    for k in range(1, 8):
+        if not hands[side * 7 + k - 1]:
+            continue
+        files = set()
+        if k == FU:
+            files = {q // 9 for q, kk in own if kk == FU}     # two pawns on a file
+        for t in range(81):
+            if board[t] or dead(side, k, t) or (t // 9) in files:
+                continue
+            b = list(board)
+            b[t] = k | mark
+            if own_king >= 0 and attacked(b, own_king, theirs, opp):
+                continue
             h = list(hands)
             h[side * 7 + k - 1] -= 1
-            yield (t, -1, k, False), (tuple(b), tuple(h))
-
-
-def legal_moves(pos, side):
-    """Every legal move of side in pos, as (move, child position), lazily."""
-    board, hands = pos
-    for mv, child in _pseudo_moves(board, hands, side):
-        if in_check(child[0], side):
-            continue
-        if mv[1] == -1 and mv[2] == FU and in_check(child[0], 1 - side) \
-                and not has_legal_move(child, 1 - side):
-            continue                # pawn-drop mate
-        yield mv, child
+            child = (tuple(b), tuple(h))
+            check = opp_king >= 0 and attacked(b, opp_king, own + [(t, k)], side)
+            if k == FU and check and not has_legal_move(child, opp):
+                continue            # pawn-drop mate
+            yield (t, -1, k, False), child, check
 
 
 def has_legal_move(pos, side):
@@ -382,22 +398,22 @@ class Solver:
     def children(self, pos, side, checks_only=False, enter=True):
         kids = self.moves(pos, side)
         if checks_only:
-            kids = [(m, c) for m, c in kids if in_check(c[0], 1 - side)]
+            kids = [kid for kid in kids if kid[2]]
         if not enter:
             return kids
         table, kept = self.table[side], []
-        for m, c in kids:
-            if c in table:
+        for kid in kids:
+            if kid[1] in table:
                 continue
             if self.repetition == "table":
-                table.add(c)
-            kept.append((m, c))
+                table.add(kid[1])
+            kept.append(kid)
         return kept
 
     def leave(self, kids, side, enter=True):
         if enter and self.repetition == "table":
-            for _, c in kids:
-                self.table[side].discard(c)
+            for kid in kids:
+                self.table[side].discard(kid[1])
 
     def walk(self, walker, child, side, ply, line):
         if self.repetition == "line":
@@ -415,15 +431,14 @@ class Solver:
         p, n, d = self.p, self.p.plies, ply + 1
         side = p.mover(d)
         kids = self.children(pos, side, checks_only=(side == ATT and p.goal == "#"))
-        for mv, child in kids:
+        for mv, child, check in kids:
             if side == ATT:
-                check = in_check(child[0], DEF)
                 if p.goal == "#":
                     if not has_legal_move(child, DEF):
                         self._found(line + [mv])
                         continue
                 elif not check:
-                    if is_stalemated(child, DEF):
+                    if not has_legal_move(child, DEF):
                         self._found(line + [mv])
                     continue
                 elif not has_legal_move(child, DEF):
@@ -438,8 +453,8 @@ class Solver:
         p, n, d = self.p, self.p.plies, ply + 1
         side = p.mover(d)
         kids = self.children(pos, side, checks_only=(side == ATT))
-        for mv, child in kids:
-            if side == DEF and goal_met(child, ATT, p.goal):
+        for mv, child, check in kids:
+            if side == DEF and check == (p.goal == "#") and not has_legal_move(child, ATT):
                 self._found(line + [mv])
                 continue
             if d < n:
@@ -452,12 +467,12 @@ class Solver:
     def _ser(self, pos, ply, line):
         p, n, d = self.p, self.p.plies, ply + 1
         kids = self.children(pos, ATT, enter=(d < n))
-        for mv, child in kids:
-            if in_check(child[0], DEF):
+        for mv, child, check in kids:
+            if check:
                 if p.goal == "#" and not has_legal_move(child, DEF):
                     self._found(line + [mv])
             elif d == n:
-                if p.goal == "=" and is_stalemated(child, DEF):
+                if p.goal == "=" and not has_legal_move(child, DEF):
                     self._found(line + [mv])
             else:
                 self.walk(self._ser, child, ATT, d, line + [mv])
@@ -465,9 +480,11 @@ class Solver:
 
     def _attacker_goals(self, pos):
         """The attacker's moves that mate (stalemate) the defender at once."""
-        kids = self.children(pos, ATT, checks_only=(self.p.goal == "#"))
+        mate = self.p.goal == "#"
+        kids = self.children(pos, ATT, checks_only=mate)
         self.leave(kids, ATT)
-        return [mv for mv, child in kids if goal_met(child, DEF, self.p.goal)]
+        return [mv for mv, child, check in kids
+                if check == mate and not has_legal_move(child, DEF)]
 
     # SH# and SH=: the defender alone, then one attacker move that mates
     # (stalemates). A defender move may not check before the last one, and a
@@ -475,11 +492,11 @@ class Solver:
     def _sh(self, pos, ply, line):
         n, d = self.p.plies, ply + 1
         kids = self.children(pos, DEF)
-        for mv, child in kids:
+        for mv, child, check in kids:
             goals = self._attacker_goals(child)
             for g in goals:
                 self._found(line + [mv, g])
-            if d < n - 1 and not goals and not in_check(child[0], ATT):
+            if d < n - 1 and not goals and not check:
                 self.walk(self._sh, child, DEF, d, line + [mv])
         self.leave(kids, DEF)
 
@@ -489,11 +506,12 @@ class Solver:
     # reply that does is one.
     def _ss(self, pos, ply, line):
         p, n, d = self.p, self.p.plies, ply + 1
+        mate = p.goal == "#"
         kids = self.children(pos, ATT)
-        for mv, child in kids:
-            if d == n - 1 or in_check(child[0], DEF):
+        for mv, child, check in kids:
+            if d == n - 1 or check:
                 replies = self.moves(child, DEF)
-                good = [r for r, c in replies if goal_met(c, ATT, p.goal)]
+                good = [r for r, c, chk in replies if chk == mate and not has_legal_move(c, ATT)]
                 if p.kind == "shs" or (replies and len(good) == len(replies)):
                     for r in good:
                         self._found(line + [mv, r])
@@ -548,7 +566,7 @@ def parse_output(text):
     the closing reason (全検完了, 余詰打切, ...) with "不詰" in front when no
     solution was found; errors the texts that could not be read as moves.
     """
-    text = ANSI_RE.sub("", text).replace("\r", "")
+    text = ANSI_RE.sub("\n", text.replace("\r\n", "\n")).replace("\r", "\n")
     rows = text.split("\n")
     lines, errors = [], []
     for i, row in enumerate(rows):
@@ -588,7 +606,7 @@ def replay(problem, line):
     out = [pos]
     for i, mv in enumerate(line):
         side = problem.mover(i + 1)
-        for m, child in legal_moves(pos, side):
+        for m, child, _ in legal_moves(pos, side):
             if m == mv:
                 pos = child
                 break
@@ -596,3 +614,408 @@ def replay(problem, line):
             return None
         out.append(pos)
     return out
+
+
+def final_key(problem, line):
+    positions = replay(problem, line)
+    return positions[-1] if positions else None
+
+
+# ---------------------------------------------------------------------------
+# Hand-worked cases of the reference itself
+# ---------------------------------------------------------------------------
+
+# (problem, side, number of legal moves of that side in the starting position)
+MOVE_COUNT_CASES = [
+    ("H# 24FU, 99OU +0 #1", ATT, 2),     # into the zone: promoted and not
+    ("H# 22FU, 99OU +0 #1", ATT, 1),     # onto the last rank: promotes
+    ("H# 33KE, 99OU +0 #1", ATT, 2),     # knight to rank 1: promotes
+    ("H# 44KE, 99OU +0 #1", ATT, 2),     # knight to rank 2: promotes
+    ("H# 45KE, 99OU +0 #1", ATT, 4),     # knight to rank 3: both
+    ("H# 17FU +FU, 59OU +0 #1", ATT, 64),   # no drop on rank 1 nor on file 1
+    ("H# 59HI, 51OU52GI +0 #1", DEF, 5),    # the pinned silver keeps to its file
+    ("H# 13KI33KE +FU, 11OU +0 #1", ATT, 75),   # 12歩打 would be a drop-pawn mate
+]
+
+# (problem, the lines expected; a number where only the count is checked)
+SOLUTION_CASES = [
+    ("H# +KI, 11OU +0 #1", []),
+    ("H# 13FU +KI, 11OU +0 #1", ["12金打"]),
+    ("H# 13KI33KE +FU, 11OU +0 #1", []),
+    ("H= 13KI45KE, 11OU +0 #1", ["33桂<45"]),
+    ("HS# 11OU12FU, 31KI59OU +KI #1", ["21金打"]),
+    # the later lines through 23銀<12 are cut by the mate after two moves;
+    # 24歩<23 first makes the root's child 24歩<23 a repetition for the others
+    ("SH# 27RY57FU, 12GI14OU23FU +0 #4+1", [
+        "24歩<23 23銀<12 16龍<27",
+        "15玉<14 24歩<23 23銀<12 14玉<15 16龍<27",
+        "13玉<14 24歩<23 23銀<12 14玉<13 16龍<27",
+        "21銀<12 24歩<23 32銀<21 23銀<32 16龍<27",
+        "21銀<12 24歩<23 22銀<21 23銀<22 16龍<27",
+        "21銀<12 32銀<21 24歩<23 23銀<32 16龍<27",
+        "21銀<12 22銀<21 24歩<23 23銀<22 16龍<27",
+        "13銀<12 24歩<23 22銀<13 23銀<22 16龍<27",
+        "13銀<12 22銀<13 24歩<23 23銀<22 16龍<27"]),
+    ("SER-# 33HI, 11OU12KI31GI +0 #4", 404),
+    ("SER-= 41RY45TO +HI, 23OU +0 #3", 149),
+]
+
+
+def self_check(out=sys.stdout):
+    bad = 0
+    for text, side, want in MOVE_COUNT_CASES:
+        got = sum(1 for _ in legal_moves(parse_problem(text).pos, side))
+        if got != want:
+            print(f"reference: {text}: {got} legal moves, expected {want}", file=out)
+            bad += 1
+    for text, want in SOLUTION_CASES:
+        p = parse_problem(text)
+        got = sorted(line_text(p, line) for line in solve(p))
+        ok = len(got) == want if isinstance(want, int) else got == sorted(want)
+        if not ok:
+            print(f"reference: {text}: {len(got)} lines {got[:10]}, expected {want}", file=out)
+            bad += 1
+    p = parse_problem("SER-= 41RY45TO +HI, 23OU +0 #3")
+    lines = {line_text(p, line) for line in solve(p)}
+    if "14飛打 34飛<14 11龍<41" in lines or "94飛打 11龍<41 34飛<94" not in lines:
+        print("reference: a child of the start is not kept as a repetition", file=out)
+        bad += 1
+    return bad
+
+
+# ---------------------------------------------------------------------------
+# Random tiny problems
+# ---------------------------------------------------------------------------
+
+BOARD_KINDS = {ATT: [FU, KY, KE, GI, KI, KA, HI, TO, NG, UM, RY],
+               DEF: [FU, KY, KE, GI, KI, TO, KA, HI]}
+HAND_KINDS = [FU, KY, KE, GI, KI, KA, HI]
+# plies of the whole line (the "+1" included) for each family
+LENGTHS = {"help": [1, 2, 3, 4, 5], "helpself": [1, 2, 3, 4], "ser": [2, 3, 4],
+           "sh": [2, 3, 4], "ss": [2, 3, 4], "shs": [2, 3, 4]}
+
+
+def _near(rng, centre, reach):
+    f, r = centre // 9 + 1, centre % 9 + 1
+    while True:
+        nf, nr = f + rng.randint(-reach, reach), r + rng.randint(-reach, reach)
+        if on_board(nf, nr):
+            return sq(nf, nr)
+
+
+def _corner_square(rng):
+    if rng.random() < 0.75:
+        return sq(rng.randint(1, 4), rng.randint(1, 4))
+    if rng.random() < 0.5:
+        return sq(1, rng.randint(2, 7))
+    return sq(rng.randint(2, 7), 1)
+
+
+def _sound(problem):
+    board, hands = problem.pos
+    total = {}
+    for v in board:
+        if v:
+            k = BASE.get(v & 15, v & 15)
+            total[k] = total.get(k, 0) + 1
+    for i, n in enumerate(hands):
+        total[i % 7 + 1] = total.get(i % 7 + 1, 0) + n
+    if any(n > FULL_SET[k] for k, n in total.items()):
+        return False
+    for side in (ATT, DEF):
+        kings = 0
+        for s, v in enumerate(board):
+            if v and owner(v) == side:
+                if dead(side, v & 15, s):
+                    return False
+                kings += (v & 15) == OU
+        if kings > 1:
+            return False
+        for f in range(9):
+            if sum(1 for r in range(9) if board[f * 9 + r] == (FU | (16 if side else 0))) > 1:
+                return False
+    waiting = 1 - problem.mover(1)
+    return not in_check(board, waiting)
+
+
+def random_problem(rng, stip):
+    kind = STIPULATIONS[stip][0]
+    with_king = kind in ("helpself", "ss", "shs")
+    while True:
+        board, hands = [0] * 81, [0] * 14
+        king = _corner_square(rng)
+        board[king] = OU | 16
+        centres = [king]
+        if with_king:
+            other = _near(rng, king, 3)
+            if board[other]:
+                continue
+            board[other] = OU
+            centres.append(other)
+        for _ in range(rng.choice([1, 2, 2, 3, 3, 4])):
+            side = ATT if rng.random() < (0.5 if with_king else 0.6) else DEF
+            k = rng.choice(BOARD_KINDS[side])
+            s = _near(rng, rng.choice(centres), 3 if k in (KA, HI, UM, RY, KY) else 2)
+            if not board[s]:
+                board[s] = k | (16 if side == DEF else 0)
+        series = kind in ("ser", "ss", "shs")
+        for _ in range(rng.choice([0, 0, 1, 1, 2] if series else [0, 1, 1, 2, 2])):
+            hands[rng.choice(HAND_KINDS) - 1] += 1
+        if rng.random() < (0.4 if with_king or kind == "sh" else 0.15):
+            hands[7 + rng.choice(HAND_KINDS) - 1] += 1
+        plies = rng.choice(LENGTHS[kind])
+        problem = Problem(stip, (tuple(board), tuple(hands)), plies)
+        if _sound(problem):
+            return problem
+
+
+def problem_file(problem, wfs=False):
+    head = ["/L100000", "/BM"] + (["/EWFS"] if wfs else [])
+    return "\n".join(head + [problem.text(), ""]).encode("cp932")
+
+
+# ---------------------------------------------------------------------------
+# Comparing the program with the reference
+# ---------------------------------------------------------------------------
+
+# Families where the width-first search reaches every final position of the
+# shortest lines: a position met again at a later ply leads to a shorter line.
+WFS_COMPLETE = ("H#", "HS#", "HS=", "SER-#", "SH#", "SH=")
+
+
+def run_console(binary, path, limit, cwd):
+    """Run the program on a problem file under a pseudo-terminal of its own."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        try:
+            os.chdir(cwd)
+            os.environ["LC_ALL"] = "C"
+            os.execv(binary, [binary, path])
+        finally:
+            os._exit(127)
+    out = bytearray()
+    start = time.monotonic()
+    timed_out = False
+    while True:
+        if not timed_out and time.monotonic() - start > limit:
+            os.kill(pid, signal.SIGKILL)
+            timed_out = True
+        ready, _, _ = select.select([fd], [], [], 0.1)
+        if ready:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                chunk = b""
+            out += chunk
+        waited, status = os.waitpid(pid, os.WNOHANG)
+        if waited == pid:
+            while select.select([fd], [], [], 0.05)[0]:
+                try:
+                    chunk = os.read(fd, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                out += chunk
+            break
+    os.close(fd)
+    return out.decode("cp932", errors="replace"), os.waitstatus_to_exitcode(status), timed_out
+
+
+def run_program(binary, problem, wfs, limit, workdir):
+    path = os.path.join(workdir, "problem.txt")
+    with open(path, "wb") as f:
+        f.write(problem_file(problem, wfs))
+    return run_console(binary, path, limit, workdir)
+
+
+def compare(problem, ref, text, code, timed_out, wfs):
+    """Kinds of difference between the reference lines and the program's text."""
+    kinds, notes = [], []
+    lines, verdict, errors = parse_output(text)
+    got = [mv for mv, _ in lines]
+    refset = set(ref)
+    tag = "wfs-" if wfs else ""
+    if timed_out or code != 0 or errors or not verdict:
+        kinds.append(tag + "run")
+        notes.append(f"exit {code}{' (timed out)' if timed_out else ''}, verdict '{verdict}', "
+                     f"unread {errors[:3]}")
+        return kinds, notes, got
+    if ("不詰" in verdict) != (not got) or (got and "全検完了" not in verdict):
+        kinds.append(tag + "verdict")
+        notes.append(f"verdict '{verdict}' with {len(got)} lines")
+    if not wfs:
+        if len(set(got)) != len(got):
+            kinds.append("duplicate")
+        if set(got) - refset:
+            kinds.append("extra")
+        if refset - set(got):
+            kinds.append("missing")
+        if bool(ref) != bool(got):
+            kinds.append("solvable" if ref else "unsolvable")
+        for mv, label in lines:
+            if (len(mv) < problem.plies) != (label == "早詰"):
+                kinds.append("label")
+                notes.append(f"label '{label}' on a line of {len(mv)} moves")
+                break
+        return kinds, notes, got
+    if set(got) - refset:
+        kinds.append("wfs-extra")
+    if problem.stip in WFS_COMPLETE and ref:
+        shortest = min(len(line) for line in ref)
+        if any(len(line) != shortest for line in got):
+            kinds.append("wfs-length")
+        want = {final_key(problem, line) for line in ref if len(line) == shortest}
+        have = {final_key(problem, line) for line in got if line in refset}
+        if want - have:
+            kinds.append("wfs-missing")
+            notes.append(f"{len(want - have)} of {len(want)} final positions not reached")
+    return kinds, notes, got
+
+
+def run_case(args):
+    binary, stip, index, seed, nodes, limit, wfs, repetition = args
+    rng = random.Random(f"{seed}:{stip}:{index}")
+    skipped = 0
+    while True:
+        problem = random_problem(rng, stip)
+        try:
+            ref = solve(problem, nodes, repetition)
+            break
+        except Budget:
+            skipped += 1
+    result = {"stip": stip, "index": index, "problem": problem.text(), "skipped": skipped,
+              "solutions": len(ref), "kinds": [], "notes": [], "lists": {}}
+    with tempfile.TemporaryDirectory() as work:
+        for mode in ([False, True] if wfs else [False]):
+            text, code, timed_out = run_program(binary, problem, mode, limit, work)
+            kinds, notes, got = compare(problem, ref, text, code, timed_out, mode)
+            result["kinds"] += kinds
+            result["notes"] += notes
+            result["lists"]["wfs" if mode else "dfs"] = [line_text(problem, g) for g in got]
+            if kinds and not got and (timed_out or code != 0):
+                result["notes"].append(ANSI_RE.sub("", text)[-600:])
+    result["lists"]["reference"] = [line_text(problem, r) for r in ref]
+    return result
+
+
+def write_difference(out, result):
+    slug = result["stip"].replace("#", "mate").replace("=", "stale").replace("-", "").lower()
+    base = os.path.join(out, f"{slug}-{result['index']:04d}")
+    problem = parse_problem(result["problem"])
+    with open(base + ".txt", "wb") as f:
+        f.write(problem_file(problem))
+    lists = result["lists"]
+    ref = set(lists["reference"])
+    with open(base + ".diff", "w", encoding="utf-8") as f:
+        f.write(result["problem"] + "\n")
+        f.write("differences: " + ", ".join(sorted(set(result["kinds"]))) + "\n")
+        for note in result["notes"]:
+            f.write(note + "\n")
+        for name in ("dfs", "wfs"):
+            if name in lists:
+                mine = set(lists[name])
+                f.write(f"\nonly in the program ({name}):\n" +
+                        "".join(f"  {x}\n" for x in sorted(mine - ref)))
+                if name == "dfs":
+                    f.write("only in the reference:\n" +
+                            "".join(f"  {x}\n" for x in sorted(ref - mine)))
+        for name in ("reference", "dfs", "wfs"):
+            if name in lists:
+                f.write(f"\n{name} ({len(lists[name])}):\n" +
+                        "".join(f"  {x}\n" for x in lists[name]))
+
+
+def differential(args):
+    families = FAMILY_ORDER if args.family == "all" else [
+        f.strip().upper() for f in args.family.split(",")]
+    for f in families:
+        if f not in STIPULATIONS:
+            sys.exit(f"unknown family {f}; known: {', '.join(FAMILY_ORDER)}")
+    if args.out:
+        os.makedirs(args.out, exist_ok=True)
+    # a copy, so that a rebuild during the run cannot change the program under test
+    snapshot = tempfile.mkdtemp(prefix="reference-")
+    binary = os.path.join(snapshot, "zorp")
+    shutil.copy2(args.binary, binary)
+    tasks = [(binary, f, i, args.seed, args.nodes, args.limit, args.wfs, args.repetition)
+             for f in families for i in range(args.count)]
+    stats = {f: {"run": 0, "solved": 0, "differ": 0, "skipped": 0, "kinds": {}} for f in families}
+    with multiprocessing.Pool(args.jobs) as pool:
+        for result in pool.imap_unordered(run_case, tasks):
+            st = stats[result["stip"]]
+            st["run"] += 1
+            st["skipped"] += result["skipped"]
+            st["solved"] += result["solutions"] > 0
+            if result["kinds"]:
+                st["differ"] += 1
+                for k in set(result["kinds"]):
+                    st["kinds"][k] = st["kinds"].get(k, 0) + 1
+                if args.out:
+                    write_difference(args.out, result)
+    shutil.rmtree(snapshot, ignore_errors=True)
+    print(f"{'family':8} {'run':>5} {'solved':>6} {'differ':>6}  kinds")
+    for f in families:
+        st = stats[f]
+        kinds = ", ".join(f"{k} {n}" for k, n in sorted(st["kinds"].items()))
+        print(f"{f:8} {st['run']:5} {st['solved']:6} {st['differ']:6}  {kinds}")
+    return any(stats[f]["differ"] for f in families)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--binary", default=os.path.join(ROOT, "build", "zorp"))
+    ap.add_argument("--family", default="all")
+    ap.add_argument("--count", type=int, default=300)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
+    ap.add_argument("--out", default=None)
+    ap.add_argument("--wfs", action="store_true", help="also run each problem with /EWFS")
+    ap.add_argument("--limit", type=float, default=60.0, help="seconds per program run")
+    ap.add_argument("--nodes", type=int, default=4000,
+                    help="largest search of the reference; bigger problems are drawn again")
+    ap.add_argument("--repetition", choices=("table", "line"), default="table")
+    ap.add_argument("--check", action="store_true", help="only the reference's own cases")
+    ap.add_argument("--solve", metavar="PROBLEM", help="print the reference lines of a problem")
+    ap.add_argument("--problem", metavar="PROBLEM", help="compare one problem with the program")
+    args = ap.parse_args()
+    if self_check():
+        return 1
+    if args.check:
+        print("reference: all cases pass")
+        return 0
+    if args.solve or args.problem:
+        problem = parse_problem(args.solve or args.problem)
+        ref = solve(problem, repetition=args.repetition)
+        if args.solve:
+            for line in ref:
+                print(line_text(problem, line))
+            print(f"{len(ref)} lines")
+            return 0
+        result = run_case_for(problem, ref, args)
+        print(f"differences: {', '.join(sorted(set(result['kinds']))) or 'none'}")
+        for note in result["notes"]:
+            print(note)
+        if args.out:
+            os.makedirs(args.out, exist_ok=True)
+            write_difference(args.out, result)
+        return 1 if result["kinds"] else 0
+    return 1 if differential(args) else 0
+
+
+def run_case_for(problem, ref, args):
+    result = {"stip": problem.stip, "index": 0, "problem": problem.text(), "kinds": [],
+              "notes": [], "lists": {"reference": [line_text(problem, r) for r in ref]}}
+    with tempfile.TemporaryDirectory() as work:
+        for mode in ([False, True] if args.wfs else [False]):
+            text, code, timed_out = run_program(os.path.abspath(args.binary), problem, mode,
+                                                args.limit, work)
+            kinds, notes, got = compare(problem, ref, text, code, timed_out, mode)
+            result["kinds"] += kinds
+            result["notes"] += notes
+            result["lists"]["wfs" if mode else "dfs"] = [line_text(problem, g) for g in got]
+    return result
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -279,7 +279,10 @@ void sweep_node_tables(int mode) {
             NODE* n = node_at(i);
             i = n->next;
             n->next = 0;
-            const int refused = attacker_to_move(n->depth) ? store_hi_node(n) : store_yo_node(n);
+            // A proof longer than the count in force (kept from a search at a
+            // greater count) proves nothing now.
+            const bool too_long = node_proven(n) && n->depth + n->rest_len > move_limit;
+            const int refused = too_long ? 1 : attacker_to_move(n->depth) ? store_hi_node(n) : store_yo_node(n);
             uint32_t& list = refused == 0 ? node_free_hashed : node_free;
             n->next = list;
             list = node_index(n);

@@ -118,7 +118,14 @@ void post_process_solution(NODE* root) {
             break;
         }
         if (solution_count != 0) {
-            move_limit = static_cast<uint16_t>(root->depth + root->rest_len);
+            // The short mate is the solution: other mates of its length (other
+            // short mates) are its cooks, looked for as those of a problem of
+            // that length.
+            const uint16_t short_length = static_cast<uint16_t>(root->depth + root->rest_len);
+            saved_move_limit = move_limit = short_length;
+            check_cooks(root);
+            if (pass_count != 0) print_all_solutions(root, 1);
+            move_limit = short_length;
             break;
         }
         // The variation pass has broken the solution: one full re-search at the
@@ -188,6 +195,10 @@ void check_short_mates(NODE* root) {
         ndp_root = root;
         node_stack[root->depth] = root;
         prune_to_optimal(root);
+        // A proof's length is that of the line it found first, not always its
+        // shortest: look again below it, so that the line kept is the shortest
+        // (a longer one would lose its short ending as a variation).
+        check_short_mates(root);
         return;
     }
     release_subtree(second);
