@@ -1,25 +1,10 @@
 // End to end: small problems under fairy conditions and pieces whose answers
 // were worked out by hand from the rules.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "support/program_run.h"
-#include "support/test_files.h"
-#include "support/text_checks.h"
+#include "support/answer_cases.h"
 
 namespace {
 
-struct FairyCase {
-    const char* what;
-    const char* text;  // option lines, then the problem
-    std::vector<std::string> args;
-    int exit_code;
-    std::vector<std::string> present, absent;
-};
-
-const FairyCase fairy_cases[] = {
+const AnswerCase fairy_cases[] = {
     // Messigny: an exchange is with the other side's like piece only.
     {"Messigny: no exchange of the defender's two bishops", "H#!MS 51HI19KY33KI +KE, 11OU12KA21KA +0 #2\n", {}, 0,
      {"不詰\n", "検出解数：0  全検完了"}, {"12角/21角"}},
@@ -55,18 +40,4 @@ const FairyCase fairy_cases[] = {
 
 }  // namespace
 
-TEST(FairyAnswers, ProblemsWorkedOutByHand) {
-    const std::string dir = temp_dir("fairy");
-    for (const FairyCase& c : fairy_cases) {
-        SCOPED_TRACE(c.what);
-        const std::string path = dir + "/problem.txt";
-        write_file(path, c.text);
-        std::vector<std::string> args = {path};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        PtyResult r = run_zorp(args, dir);
-        const std::string out = lf_text(r.output);
-        EXPECT_FALSE(r.timed_out);
-        EXPECT_EQ(r.exit_code, c.exit_code) << out;
-        expect_parts(out, c.present, c.absent);
-    }
-}
+TEST(FairyAnswers, ProblemsWorkedOutByHand) { expect_answers(fairy_cases, "fairy"); }
