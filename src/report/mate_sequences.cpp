@@ -490,16 +490,18 @@ int add_remark(int item, uint16_t kind, int ply, int end_ply) {
         const uint16_t had = x.flags & ~RK_PRINTED;
         if (x.ply != ply || compare_lines_at_ply(x.msi_index, item, ply) != 0) continue;
         if (had == kind && x.end_ply == end_ply) return k;
-        // One remark per alternative move: a cook says more than a promotion
-        // choice, a capture order, an interposition or a stretch not unique
-        // of the same move, and takes their place.
-        if ((had & RK_NOT_UNIQUE_FAMILY) && kind == RK_COOK) {
+        // One remark per alternative move: a cook (an attacker's) or a
+        // variation (a defender's) says more than a promotion choice, a
+        // capture order, an interposition or a stretch not unique of the same
+        // move, and takes their place.
+        const bool branch = kind == RK_COOK || kind == RK_VARIATION;
+        if ((had & RK_NOT_UNIQUE_FAMILY) && branch) {
             x.msi_index = static_cast<int16_t>(item);
             x.flags = (x.flags & RK_PRINTED) | kind;
             x.end_ply = 0;
             return k;
         }
-        if (had == RK_COOK && (kind & RK_NOT_UNIQUE_FAMILY)) return k;
+        if ((had == RK_COOK || had == RK_VARIATION) && (kind & RK_NOT_UNIQUE_FAMILY)) return k;
     }
     if (remark_last + 1 >= REMARK_CAPACITY) return -1;
     REMARK& x = remarks[++remark_last];
