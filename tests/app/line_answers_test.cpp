@@ -39,7 +39,7 @@ const AnswerCase line_cases[] = {
      {"3手の早詰を検出しました", "52角成<96 同銀<61 62銀打 まで 3手", "余詰：1手目〔52角成<34〕以下"}, {}},
     // One remark per alternative move: the cook (or variation) says it all.
     {"a cook is no promotion choice as well", "最善詰 74KA64KE +HI, 81OU51GI +0 #5\n", {}, 0,
-     {"余詰：1手目〔63角<74〕以下", "変化：2手目〔91玉<81〕以下"}, {"成生", "非限定"}},
+     {"余詰：1手目〔63角<74〕以下", "変化：2手目〔91玉<81〕以下"}, {"〕成生", "非限定："}},
 };
 
 }  // namespace
