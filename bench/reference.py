@@ -142,16 +142,21 @@ def owner(v):
     return v >> 4
 
 
+_PIECES = {}
+
+
 def pieces_of(board, side):
     """(square, kind) of every piece of side, and its king square (-1 when none)."""
-    out, king = [], -1
-    for s in range(81):
-        v = board[s]
-        if v and (v >> 4) == side:
-            out.append((s, v & 15))
-            if v & 15 == OU:
-                king = s
-    return out, king
+    entry = _PIECES.get(board)
+    if entry is None:
+        if len(_PIECES) > 200000:
+            _PIECES.clear()
+        att = [(s, v) for s, v in enumerate(board) if 0 < v < 16]
+        dfn = [(s, v - 16) for s, v in enumerate(board) if v > 16]
+        entry = ((att, next((s for s, k in att if k == OU), -1)),
+                 (dfn, next((s for s, k in dfn if k == OU), -1)))
+        _PIECES[board] = entry
+    return entry[side]
 
 
 def attacked(board, t, pieces, by, skip=-1):
@@ -223,6 +228,14 @@ def legal_moves(pos, side):
                 b[t] = nk | mark
                 check = opp_king >= 0 and attacked(b, opp_king, mine + [(t, nk)], side)
                 yield (t, s, k, pro), (tuple(b), h), check
+    yield from _drops(pos, side, own, theirs, own_king, opp_king)
+
+
+def _drops(pos, side, own, theirs, own_king, opp_king):
+    """The legal drops of side; opp_king is the other side's king square or -1."""
+    board, hands = pos
+    opp = 1 - side
+    mark = 16 if side == DEF else 0
     for k in range(1, 8):
         if not hands[side * 7 + k - 1]:
             continue
@@ -246,8 +259,48 @@ def legal_moves(pos, side):
 
 
 def has_legal_move(pos, side):
-    for _ in legal_moves(pos, side):
+    """legal_moves(pos, side) is not empty; tries the likely moves first."""
+    board, hands = pos
+    opp = 1 - side
+    own, king = pieces_of(board, side)
+    theirs, opp_king = pieces_of(board, opp)
+    checked = king >= 0 and attacked(board, king, theirs, opp)
+    if not checked:
+        # a drop cannot expose the own king: any placeable piece will do
+        for _ in _drops(pos, side, own, theirs, king, opp_king):
+            return True
+        return _has_board_move(board, side, own, theirs, king)
+    if _has_board_move(board, side, own, theirs, king):
         return True
+    for _ in _drops(pos, side, own, theirs, king, opp_king):
+        return True
+    return False
+
+
+def _has_board_move(board, side, own, theirs, king):
+    opp = 1 - side
+    if king >= 0:
+        own = sorted(own, key=lambda p: p[1] != OU)
+    for s, k in own:
+        targets = list(STEP_T[side][k][s])
+        for line in RAY_T[side][k][s]:
+            for t in line:
+                targets.append(t)
+                if board[t]:
+                    break
+        for t in targets:
+            c = board[t]
+            if c and ((c >> 4) == side or (c & 15) == OU):
+                continue
+            if dead(side, k, t) and not (k in PROMOTED and (in_zone(side, s) or in_zone(side, t))):
+                continue
+            if king < 0:
+                return True
+            b = list(board)
+            b[s] = 0
+            b[t] = 1
+            if not attacked(b, t if k == OU else king, theirs, opp, skip=t):
+                return True
     return False
 
 

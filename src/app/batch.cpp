@@ -524,8 +524,9 @@ void run_batch(FILE* in) {
         if (n == 0) continue;
         char* line = read_batch_title(buf);
         if (*line == '\0') continue;
-        if (char* slash = find_char(line, '/')) {
-            parse_batch_option_line(slash);
+        // Option lines begin with '/'; problem text may hold one (HR/H#).
+        if (line[0] == '/') {
+            parse_batch_option_line(line);
             continue;
         }
         if (out == nullptr) {

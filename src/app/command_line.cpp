@@ -258,9 +258,11 @@ FILE* parse_command_line(int argc, char** argv) {
                 pause_at_exit = pause_at_exit_default = 0xff;
                 break;
             case 'R':
+                // A save file that is not there is said so (the editor does not
+                // open in its place).
                 if (resume_file == nullptr) {
-                    resume_file = std::fopen(save_file_name, "r");
-                    if (resume_file != nullptr) resume_requested = 0xff;
+                    resume_file = open_or_exit(save_file_name, "r", "%s: 待避ファイル %s オープンエラー...\n\n");
+                    resume_requested = 0xff;
                 }
                 break;
             case 'T':

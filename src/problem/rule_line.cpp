@@ -372,6 +372,9 @@ const char* parse_rule(const char* text) {
         if ((s & STIP_RETRO) && !(s & (STIP_HELPSTALE | STIP_HELPSELFSTALE))) s |= STIP_HELPSTALE;
     }
     s &= ~STIP_GOALS;
+    // A retro word alone asks for the helpmate its title shows.
+    constexpr uint32_t help_goals = STIP_HELPMATE | STIP_HELPSTALE | STIP_HELPSELFMATE | STIP_HELPSELFSTALE;
+    if ((s & STIP_RETRO) && !(s & help_goals)) s |= STIP_HELPMATE;
     if ((s & STIP_HELPREP) && (c & SC_YO_FIRST)) {
         s = (s & ~STIP_HELPREP) | STIP_HELPREP_YO;
         c &= ~SC_YO_FIRST;

@@ -372,6 +372,16 @@ TEST(BatchRun, SecondByteOfACharacterIsNoContinuation) {
     EXPECT_EQ(read_file(dir + "/got_1"), "/L2\n最善詰 53GI, 51OU #1\n");
 }
 
+// Only a line that begins with '/' is an option line: retro stipulations
+// carry one in their rule text.
+TEST(BatchRun, RetroRuleTextIsProblemText) {
+    const std::string dir = temp_dir("batch");
+    ChildRun r = run_batch_in(dir, "HR/H# 13FU33KI, 11OU #-1+1\nFHR/H# 13FU33KI, 11OU #-1+1\n", write_copying_child(dir));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(dir + "/got_0"), "/L2\nHR/H# 13FU33KI, 11OU #-1+1\n");
+    EXPECT_EQ(read_file(dir + "/got_1"), "/L2\nFHR/H# 13FU33KI, 11OU #-1+1\n");
+}
+
 TEST(BatchRun, EndOfFileInsideAProblemEndsTheRun) {
     const std::string dir = temp_dir("batch");
     const std::string child = write_copying_child(dir);

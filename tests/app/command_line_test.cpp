@@ -123,7 +123,6 @@ TEST_F(CommandLine, OpensFilesAndSetsMode) {
              EXPECT_STREQ(output_file_name, "sub/Res.Zro");
              EXPECT_TRUE(fs::exists("sub/Res.Zro"));
          }},
-        {{"p.txt", "/Rmissing.zrs"}, 'P', 0, [] { EXPECT_EQ(resume_requested, 0); }},
     };
     for (const auto& c : cases) {
         ResetState();
@@ -158,6 +157,7 @@ TEST_F(CommandLine, Errors) {
         {{"/l5/q"}, "zorp: オプション文字エラー... /l5/q\n\n"},
         {{"missing.txt"}, "zorp: 入力ファイル missing.txt オープンエラー...\n\n"},
         {{"/Onodir/x.zro"}, "zorp: 出力ファイル nodir/x.zro オープンエラー...\n\n"},
+        {{"p.txt", "/Rmissing.zrs"}, "zorp: 待避ファイル missing.zrs オープンエラー...\n\n"},
         {{"/TZ"}, ""},
         {{"/XXZZ"}, "zorp: /XXxxオプションの値が誤っています...\n"},
         {ten_e, ""},
