@@ -142,21 +142,16 @@ def owner(v):
     return v >> 4
 
 
-_PIECES = {}
-
-
 def pieces_of(board, side):
     """(square, kind) of every piece of side, and its king square (-1 when none)."""
-    entry = _PIECES.get(board)
-    if entry is None:
-        if len(_PIECES) > 200000:
-            _PIECES.clear()
-        att = [(s, v) for s, v in enumerate(board) if 0 < v < 16]
-        dfn = [(s, v - 16) for s, v in enumerate(board) if v > 16]
-        entry = ((att, next((s for s, k in att if k == OU), -1)),
-                 (dfn, next((s for s, k in dfn if k == OU), -1)))
-        _PIECES[board] = entry
-    return entry[side]
+    if side == ATT:
+        out = [(s, v) for s, v in enumerate(board) if 0 < v < 16]
+    else:
+        out = [(s, v - 16) for s, v in enumerate(board) if v > 16]
+    for s, k in out:
+        if k == OU:
+            return out, s
+    return out, -1
 
 
 def attacked(board, t, pieces, by, skip=-1):
@@ -181,12 +176,18 @@ def in_check(board, side):
     return attacked(board, king, pieces_of(board, 1 - side)[0], 1 - side)
 
 
-def legal_moves(pos, side):
-    """Every legal move of side in pos, lazily, as (move, child, gives_check)."""
+def legal_moves(pos, side, lists=None):
+    """Every legal move of side in pos, lazily, as (move, child, gives_check, lists).
+
+    lists holds the pieces of both sides, as pieces_of gives them, of pos on
+    the way in and of the child on the way out.
+    """
     board, hands = pos
     opp = 1 - side
-    own, own_king = pieces_of(board, side)
-    theirs, opp_king = pieces_of(board, opp)
+    if lists is None:
+        lists = (pieces_of(board, ATT), pieces_of(board, DEF))
+    own, own_king = lists[side]
+    theirs, opp_king = lists[opp]
     mark = 16 if side == DEF else 0
     for s, k in own:
         targets = list(STEP_T[side][k][s])
@@ -223,11 +224,15 @@ def legal_moves(pos, side):
                 h[side * 7 + ck - 1] += 1
                 h = tuple(h)
             mine = [(q, kk) for q, kk in own if q != s]
+            left = [(q, kk) for q, kk in theirs if q != t] if c else theirs
             for pro in choices:
                 nk = PROMOTED[k] if pro else k
                 b[t] = nk | mark
-                check = opp_king >= 0 and attacked(b, opp_king, mine + [(t, nk)], side)
-                yield (t, s, k, pro), (tuple(b), h), check
+                moved = mine + [(t, nk)]
+                check = opp_king >= 0 and attacked(b, opp_king, moved, side)
+                after = [None, None]
+                after[side], after[opp] = (moved, king), (left, opp_king)
+                yield (t, s, k, pro), (tuple(b), h), check, tuple(after)
     yield from _drops(pos, side, own, theirs, own_king, opp_king)
 
 
@@ -252,18 +257,24 @@ def _drops(pos, side, own, theirs, own_king, opp_king):
             h = list(hands)
             h[side * 7 + k - 1] -= 1
             child = (tuple(b), tuple(h))
-            check = opp_king >= 0 and attacked(b, opp_king, own + [(t, k)], side)
-            if k == FU and check and not has_legal_move(child, opp):
+            moved = own + [(t, k)]
+            check = opp_king >= 0 and attacked(b, opp_king, moved, side)
+            after = [None, None]
+            after[side], after[opp] = (moved, own_king), (theirs, opp_king)
+            after = tuple(after)
+            if k == FU and check and not has_legal_move(child, opp, after):
                 continue            # pawn-drop mate
-            yield (t, -1, k, False), child, check
+            yield (t, -1, k, False), child, check, after
 
 
-def has_legal_move(pos, side):
+def has_legal_move(pos, side, lists=None):
     """legal_moves(pos, side) is not empty; tries the likely moves first."""
     board, hands = pos
     opp = 1 - side
-    own, king = pieces_of(board, side)
-    theirs, opp_king = pieces_of(board, opp)
+    if lists is None:
+        lists = (pieces_of(board, ATT), pieces_of(board, DEF))
+    own, king = lists[side]
+    theirs, opp_king = lists[opp]
     checked = king >= 0 and attacked(board, king, theirs, opp)
     if not checked:
         # a drop cannot expose the own king: any placeable piece will do
@@ -434,22 +445,22 @@ class Solver:
         self.nodes = 0
         self.solutions = []
 
-    def moves(self, pos, side):
+    def moves(self, pos, side, lists=None):
         self.nodes += 1
         if self.limit and self.nodes > self.limit:
             raise Budget()
-        return list(legal_moves(pos, side))
+        return list(legal_moves(pos, side, lists))
 
     def solve(self):
         p = self.p
         first = p.mover(1)
         self.table = [set(), set()]
         self.table[1 - first].add(p.pos)
-        getattr(self, "_" + p.kind)(p.pos, 0, [])
+        getattr(self, "_" + p.kind)(p.pos, None, 0, [])
         return self.solutions
 
-    def children(self, pos, side, checks_only=False, enter=True):
-        kids = self.moves(pos, side)
+    def children(self, pos, lists, side, checks_only=False, enter=True):
+        kids = self.moves(pos, side, lists)
         if checks_only:
             kids = [kid for kid in kids if kid[2]]
         if not enter:
@@ -468,10 +479,11 @@ class Solver:
             for kid in kids:
                 self.table[side].discard(kid[1])
 
-    def walk(self, walker, child, side, ply, line):
+    def walk(self, walker, kid, side, ply, line):
+        child, lists = kid[1], kid[3]
         if self.repetition == "line":
             self.table[side].add(child)
-        walker(child, ply, line)
+        walker(child, lists, ply, line + [kid[0]])
         if self.repetition == "line":
             self.table[side].discard(child)
 
@@ -480,96 +492,97 @@ class Solver:
 
     # H# and H=: the attacker checks on every move but, under H=, the last;
     # the line ends when the defender is mated (stalemated by a quiet move).
-    def _help(self, pos, ply, line):
+    def _help(self, pos, lists, ply, line):
         p, n, d = self.p, self.p.plies, ply + 1
         side = p.mover(d)
-        kids = self.children(pos, side, checks_only=(side == ATT and p.goal == "#"))
-        for mv, child, check in kids:
+        kids = self.children(pos, lists, side, checks_only=(side == ATT and p.goal == "#"))
+        for kid in kids:
+            mv, child, check, after = kid
             if side == ATT:
-                if p.goal == "#":
-                    if not has_legal_move(child, DEF):
+                stuck = not has_legal_move(child, DEF, after)
+                if p.goal == "#" or not check:
+                    if stuck:
                         self._found(line + [mv])
+                    if stuck or not check:
                         continue
-                elif not check:
-                    if not has_legal_move(child, DEF):
-                        self._found(line + [mv])
-                    continue
-                elif not has_legal_move(child, DEF):
+                elif stuck:
                     continue
             if d < n:
-                self.walk(self._help, child, side, d, line + [mv])
+                self.walk(self._help, kid, side, d, line)
         self.leave(kids, side)
 
     # HS# and HS=: the attacker checks on every move; the line ends when a
     # defender move mates (stalemates) the attacker.
-    def _helpself(self, pos, ply, line):
+    def _helpself(self, pos, lists, ply, line):
         p, n, d = self.p, self.p.plies, ply + 1
         side = p.mover(d)
-        kids = self.children(pos, side, checks_only=(side == ATT))
-        for mv, child, check in kids:
-            if side == DEF and check == (p.goal == "#") and not has_legal_move(child, ATT):
+        kids = self.children(pos, lists, side, checks_only=(side == ATT))
+        for kid in kids:
+            mv, child, check, after = kid
+            if side == DEF and check == (p.goal == "#") and not has_legal_move(child, ATT, after):
                 self._found(line + [mv])
                 continue
             if d < n:
-                self.walk(self._helpself, child, side, d, line + [mv])
+                self.walk(self._helpself, kid, side, d, line)
         self.leave(kids, side)
 
     # Ser-# and Ser-=: the attacker alone; a check ends the series and must
     # mate at once (under Ser-= a check is never right). The last move is not
     # looked up in the tables.
-    def _ser(self, pos, ply, line):
+    def _ser(self, pos, lists, ply, line):
         p, n, d = self.p, self.p.plies, ply + 1
-        kids = self.children(pos, ATT, enter=(d < n))
-        for mv, child, check in kids:
-            if check:
-                if p.goal == "#" and not has_legal_move(child, DEF):
-                    self._found(line + [mv])
-            elif d == n:
-                if p.goal == "=" and not has_legal_move(child, DEF):
+        kids = self.children(pos, lists, ATT, enter=(d < n))
+        for kid in kids:
+            mv, child, check, after = kid
+            if check or d == n:
+                if check == (p.goal == "#") and not has_legal_move(child, DEF, after):
                     self._found(line + [mv])
             else:
-                self.walk(self._ser, child, ATT, d, line + [mv])
+                self.walk(self._ser, kid, ATT, d, line)
         self.leave(kids, ATT, enter=(d < n))
 
-    def _attacker_goals(self, pos):
+    def _attacker_goals(self, pos, lists):
         """The attacker's moves that mate (stalemate) the defender at once."""
         mate = self.p.goal == "#"
-        kids = self.children(pos, ATT, checks_only=mate)
+        kids = self.children(pos, lists, ATT, checks_only=mate)
         self.leave(kids, ATT)
-        return [mv for mv, child, check in kids
-                if check == mate and not has_legal_move(child, DEF)]
+        return [mv for mv, child, check, after in kids
+                if check == mate and not has_legal_move(child, DEF, after)]
 
     # SH# and SH=: the defender alone, then one attacker move that mates
     # (stalemates). A defender move may not check before the last one, and a
     # series after which the attacker can already reach the goal ends there.
-    def _sh(self, pos, ply, line):
+    def _sh(self, pos, lists, ply, line):
         n, d = self.p.plies, ply + 1
-        kids = self.children(pos, DEF)
-        for mv, child, check in kids:
-            goals = self._attacker_goals(child)
+        kids = self.children(pos, lists, DEF)
+        for kid in kids:
+            mv, child, check, after = kid
+            goals = self._attacker_goals(child, after)
             for g in goals:
                 self._found(line + [mv, g])
             if d < n - 1 and not goals and not check:
-                self.walk(self._sh, child, DEF, d, line + [mv])
+                self.walk(self._sh, kid, DEF, d, line)
         self.leave(kids, DEF)
 
     # SS#, SS=, SHS#, SHS=: the attacker alone, then one defender move. A
     # check ends the series early. Under SS every legal reply must mate
     # (stalemate) the attacker and each is a line of its own; under SHS each
     # reply that does is one.
-    def _ss(self, pos, ply, line):
+    def _ss(self, pos, lists, ply, line):
         p, n, d = self.p, self.p.plies, ply + 1
         mate = p.goal == "#"
-        kids = self.children(pos, ATT)
-        for mv, child, check in kids:
+        kids = self.children(pos, lists, ATT)
+        for kid in kids:
+            mv, child, check, after = kid
             if d == n - 1 or check:
-                replies = self.moves(child, DEF)
-                good = [r for r, c, chk in replies if chk == mate and not has_legal_move(c, ATT)]
+                replies = self.moves(child, DEF, after)
+                good = [r for r, c, chk, lst in replies
+                        if chk == mate and not has_legal_move(c, ATT, lst)]
                 if p.kind == "shs" or (replies and len(good) == len(replies)):
                     for r in good:
                         self._found(line + [mv, r])
             else:
-                self.walk(self._ss, child, ATT, d, line + [mv])
+                self.walk(self._ss, kid, ATT, d, line)
         self.leave(kids, ATT)
 
     _shs = _ss
@@ -659,7 +672,7 @@ def replay(problem, line):
     out = [pos]
     for i, mv in enumerate(line):
         side = problem.mover(i + 1)
-        for m, child, _ in legal_moves(pos, side):
+        for m, child, _, _ in legal_moves(pos, side):
             if m == mv:
                 pos = child
                 break

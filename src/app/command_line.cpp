@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/program.h"
 #include "core/records.h"
@@ -33,12 +34,18 @@ char scan_default[16];             // copy of a default value
 char scan_error_letter = 0;        // letter of the faulty option
 bool scan_error_missing = false;   // the faulty option lacked its value
 
-// An argument that does not begin with '/', or that names an existing file,
-// is a file name and is never split into options.
+// An argument that does not begin with '/', that names an existing file or
+// directory, or that is a path through an existing top-level directory (a
+// mistyped or missing file there, such as /tmp/typo.txt) is a file name and is
+// never split into options.
 bool is_file_argument(const char* arg) {
     if (arg[0] != '/') return true;
     struct stat st;
-    return stat(arg, &st) == 0 && S_ISREG(st.st_mode);
+    if (stat(arg, &st) == 0) return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+    const char* second = std::strchr(arg + 1, '/');
+    if (second == nullptr) return false;
+    std::string top(arg, static_cast<size_t>(second - arg));
+    return stat(top.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -132,6 +139,17 @@ FILE* open_or_exit(const char* name, const char* mode, const char* format) {
         exit_program(1);
     }
     return f;
+}
+
+// A file to read from: a directory opens but holds no text, so it is said to
+// be no file.
+FILE* open_text_or_exit(const char* name, const char* what, const char* format) {
+    struct stat st;
+    if (stat(name, &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "%s: %s %s はファイルではありません...\n\n", prog_name, what, name);
+        exit_program(1);
+    }
+    return open_or_exit(name, "r", format);
 }
 
 }  // namespace
@@ -231,7 +249,7 @@ FILE* parse_command_line(int argc, char** argv) {
             case 'I':
                 // Every spelling names the one file the arguments end on; open it once.
                 if (input == nullptr)
-                    input = open_or_exit(input_file_name, "r", "%s: 入力ファイル %s オープンエラー...\n\n");
+                    input = open_text_or_exit(input_file_name, "入力ファイル", "%s: 入力ファイル %s オープンエラー...\n\n");
                 break;
             case 'B':
                 parse_b_option(option_arg, 0xff);
@@ -261,7 +279,7 @@ FILE* parse_command_line(int argc, char** argv) {
                 // A save file that is not there is said so (the editor does not
                 // open in its place).
                 if (resume_file == nullptr) {
-                    resume_file = open_or_exit(save_file_name, "r", "%s: 待避ファイル %s オープンエラー...\n\n");
+                    resume_file = open_text_or_exit(save_file_name, "待避ファイル", "%s: 待避ファイル %s オープンエラー...\n\n");
                     resume_requested = 0xff;
                 }
                 break;

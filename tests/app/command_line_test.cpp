@@ -158,6 +158,15 @@ TEST_F(CommandLine, Errors) {
         {{"missing.txt"}, "zorp: 入力ファイル missing.txt オープンエラー...\n\n"},
         {{"/Onodir/x.zro"}, "zorp: 出力ファイル nodir/x.zro オープンエラー...\n\n"},
         {{"p.txt", "/Rmissing.zrs"}, "zorp: 待避ファイル missing.zrs オープンエラー...\n\n"},
+        // A mistyped path through an existing directory is a file name, never
+        // options (here /T, /R and /O).
+        {{"/tmp/zorp_no_such_problem.txt"}, "zorp: 入力ファイル /tmp/zorp_no_such_problem.txt オープンエラー...\n\n"},
+        {{"/root/zorp_no_such_problem.txt"}, "zorp: 入力ファイル /root/zorp_no_such_problem.txt オープンエラー...\n\n"},
+        {{"/opt/zorp_no_such/p.txt"}, "zorp: 入力ファイル /opt/zorp_no_such/p.txt オープンエラー...\n\n"},
+        // A directory is no problem or save file.
+        {{"/tmp"}, "zorp: 入力ファイル /tmp はファイルではありません...\n\n"},
+        {{"sub"}, "zorp: 入力ファイル sub はファイルではありません...\n\n"},
+        {{"/R/tmp"}, "zorp: 待避ファイル /tmp はファイルではありません...\n\n"},
         {{"/TZ"}, ""},
         {{"/XXZZ"}, "zorp: /XXxxオプションの値が誤っています...\n"},
         {ten_e, ""},
