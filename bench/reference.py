@@ -756,9 +756,17 @@ def self_check(out=sys.stdout):
 BOARD_KINDS = {ATT: [FU, KY, KE, GI, KI, KA, HI, TO, NG, UM, RY],
                DEF: [FU, KY, KE, GI, KI, TO, KA, HI]}
 HAND_KINDS = [FU, KY, KE, GI, KI, KA, HI]
-# plies of the whole line (the "+1" included) for each family
-LENGTHS = {"help": [1, 2, 3, 4, 5], "helpself": [1, 2, 3, 4], "ser": [2, 3, 4],
-           "sh": [2, 3, 4], "ss": [2, 3, 4], "shs": [2, 3, 4]}
+# Per kind of stipulation: plies of the whole line (the "+1" included), pieces
+# besides the kings, the attacker's share of them, attacker hand sizes, the
+# chance of one piece in the defender's hand.
+SHAPES = {
+    "help": ([1, 2, 3, 3, 4, 4, 5], [1, 2, 2, 3, 3, 4], 0.6, [0, 1, 1, 2, 2], 0.15),
+    "helpself": ([1, 1, 2, 2, 3, 4], [2, 3, 3, 4], 0.5, [0, 0, 1, 1, 2], 0.6),
+    "ser": ([2, 3, 3, 4], [1, 2, 2, 3, 3], 0.6, [0, 0, 1, 1, 2], 0.15),
+    "sh": ([2, 3, 3, 4], [1, 2, 2, 3, 3, 4], 0.6, [0, 1, 1, 2], 0.4),
+    "ss": ([2, 2, 3, 3, 4], [2, 3, 3, 4], 0.5, [0, 0, 1, 1], 0.6),
+    "shs": ([2, 2, 3, 3, 4], [2, 3, 3, 4], 0.5, [0, 0, 1, 1], 0.6),
+}
 
 
 def _near(rng, centre, reach):
@@ -806,6 +814,7 @@ def _sound(problem):
 
 def random_problem(rng, stip):
     kind = STIPULATIONS[stip][0]
+    lengths, counts, att_share, hand_sizes, def_hand = SHAPES[kind]
     with_king = kind in ("helpself", "ss", "shs")
     while True:
         board, hands = [0] * 81, [0] * 14
@@ -818,21 +827,40 @@ def random_problem(rng, stip):
                 continue
             board[other] = OU
             centres.append(other)
-        for _ in range(rng.choice([1, 2, 2, 3, 3, 4])):
-            side = ATT if rng.random() < (0.5 if with_king else 0.6) else DEF
+        for _ in range(rng.choice(counts)):
+            side = ATT if rng.random() < att_share else DEF
             k = rng.choice(BOARD_KINDS[side])
             s = _near(rng, rng.choice(centres), 3 if k in (KA, HI, UM, RY, KY) else 2)
             if not board[s]:
                 board[s] = k | (16 if side == DEF else 0)
-        series = kind in ("ser", "ss", "shs")
-        for _ in range(rng.choice([0, 0, 1, 1, 2] if series else [0, 1, 1, 2, 2])):
+        for _ in range(rng.choice(hand_sizes)):
             hands[rng.choice(HAND_KINDS) - 1] += 1
-        if rng.random() < (0.4 if with_king or kind == "sh" else 0.15):
+        if rng.random() < def_hand:
             hands[7 + rng.choice(HAND_KINDS) - 1] += 1
-        plies = rng.choice(LENGTHS[kind])
-        problem = Problem(stip, (tuple(board), tuple(hands)), plies)
+        problem = Problem(stip, (tuple(board), tuple(hands)), rng.choice(lengths))
         if _sound(problem):
             return problem
+
+
+def draw_problem(rng, stip, nodes, repetition="table", tries=8):
+    """A random problem of the family and its reference lines; most of the
+    problems drawn have lines, the rest are the first draw as it comes."""
+    take_first = rng.random() < 0.3
+    best = None
+    skipped = 0
+    for _ in range(tries):
+        while True:
+            problem = random_problem(rng, stip)
+            try:
+                ref = solve(problem, nodes, repetition)
+                break
+            except Budget:
+                skipped += 1
+        if best is None:
+            best = (problem, ref)
+        if take_first or ref:
+            return problem, ref, skipped
+    return best[0], best[1], skipped
 
 
 def problem_file(problem, wfs=False):
@@ -942,14 +970,7 @@ def compare(problem, ref, text, code, timed_out, wfs):
 def run_case(args):
     binary, stip, index, seed, nodes, limit, wfs, repetition = args
     rng = random.Random(f"{seed}:{stip}:{index}")
-    skipped = 0
-    while True:
-        problem = random_problem(rng, stip)
-        try:
-            ref = solve(problem, nodes, repetition)
-            break
-        except Budget:
-            skipped += 1
+    problem, ref, skipped = draw_problem(rng, stip, nodes, repetition)
     result = {"stip": stip, "index": index, "problem": problem.text(), "skipped": skipped,
               "solutions": len(ref), "kinds": [], "notes": [], "lists": {}}
     with tempfile.TemporaryDirectory() as work:

@@ -330,11 +330,43 @@ void parse_king_squares(char* p) {
     for (char* q = p; q <= last; ++q) *q = '_';
 }
 
+namespace {
+
+// Bytes of the rule text: up to a blank, a tab or a full-width space; *gap
+// takes the bytes of the blank that ends it (0 at the end of the text).
+size_t rule_text_length(const char* text, size_t* gap) {
+    size_t i = 0;
+    for (;;) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\0') {
+            *gap = 0;
+            return i;
+        }
+        if (c == ' ' || c == '\t') {
+            *gap = 1;
+            return i;
+        }
+        if (is_dbcs_lead(c) && text[i + 1] != '\0') {
+            if (c == 0x81 && static_cast<unsigned char>(text[i + 1]) == 0x40) {
+                *gap = 2;
+                return i;
+            }
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+}
+
+}  // namespace
+
 const char* parse_rule(const char* text) {
     char* work = rule_work;
     std::memset(work, 0, WORK_SIZE);
     std::strncpy(work, text, WORK_SIZE - 1);
-    work[std::strcspn(work, " \t")] = '\0';
+    size_t gap = 0;
+    const size_t length = rule_text_length(text, &gap);
+    if (length < WORK_SIZE) work[length] = '\0';
 
     uint32_t s = 0, f = 0, c = 0;
     for (int n = greatest_keyword_length(); n >= 1; --n) {
@@ -395,8 +427,7 @@ const char* parse_rule(const char* text) {
         devil_repeat_limit = repetition_limit_given;
         if (devil_repeat_limit == -1) devil_repeat_limit = (s & (STIP_DEVIL | STIP_DEVILSELF)) ? 0x7fffffff : 2;
     }
-    const char* end = text + std::strcspn(text, " \t");
-    return *end != '\0' ? end + 1 : end;
+    return text + length + gap;
 }
 
 char* parse_rule(char* text) { return const_cast<char*>(parse_rule(static_cast<const char*>(text))); }

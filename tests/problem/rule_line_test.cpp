@@ -90,6 +90,20 @@ const Accepted accepted[] = {
     {"YSHR/H=-3+2", "YSHR/H=-3+2", "受方連続協力逆算／協力ステイルメイト", 5},
 };
 
+// The rule text ends at a blank, a tab or a full-width space; the pieces
+// follow.
+TEST(RuleText, EndsAtAnyBlank) {
+    char line[256];
+    for (const char* text : {"協力詰3 11OU", "協力詰3\t11OU", "協力詰3　11OU"}) {
+        SCOPED_TRACE(text);
+        reset_rule_state();
+        Parsed p = parse(text, line);
+        ASSERT_NE(p.result, nullptr) << p.err;
+        EXPECT_STREQ(p.result, "11OU");
+        EXPECT_EQ(code(), "H#3");
+    }
+}
+
 TEST(RuleText, AcceptedTextsGiveCodeTitleAndCount) {
     char line[256];
     for (const Accepted& a : accepted) {
