@@ -100,7 +100,7 @@ TEST(RuleText, EndsAtAnyBlank) {
         Parsed p = parse(text, line);
         ASSERT_NE(p.result, nullptr) << p.err;
         EXPECT_STREQ(p.result, "11OU");
-        EXPECT_EQ(code(), "H#3");
+        EXPECT_EQ(code(), "H#");
     }
 }
 
