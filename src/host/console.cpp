@@ -499,8 +499,12 @@ void init_console_win32() {
     console_out = 1;
     console_err = 2;
     termios mode;
-    if (tcgetattr(console_in, &mode) != 0)
-        console_fail("init_console_win32(): GetConsoleMode() error - %d\n", errno);
+    if (tcgetattr(console_in, &mode) != 0) {
+        const int err = errno;
+        std::fprintf(stderr, "init_console_win32(): GetConsoleMode() error - %d\n", err);
+        // In plain ASCII, readable whatever the terminal's character set.
+        console_fail("zorp: standard input is not a terminal; run zorp from a terminal.\n", err);
+    }
     saved_mode = mode;
     mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);

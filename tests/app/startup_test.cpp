@@ -90,7 +90,9 @@ TEST(Startup, StandardInputNotTerminalFailsBeforeBanner) {
     PtyOptions opts;
     opts.stdin_devnull = true;
     PtyResult r = run_pty(ZORP_BINARY, opts);
-    EXPECT_EQ(r.output, "init_console_win32(): GetConsoleMode() error - 25\r\n");
+    EXPECT_EQ(r.output,
+              "init_console_win32(): GetConsoleMode() error - 25\r\n"
+              "zorp: standard input is not a terminal; run zorp from a terminal.\r\n");
     EXPECT_EQ(r.exit_code, 6);
     EXPECT_TRUE(r.mode_restored);
 }
