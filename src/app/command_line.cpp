@@ -311,9 +311,8 @@ FILE* parse_command_line(int argc, char** argv) {
 int read_env_file() {
     FILE* env = std::fopen(env_file_name, "r");
     if (env == nullptr && program_dir[0] != '\0') {
-        char path[600];
-        std::snprintf(path, sizeof path, "%s/%s", program_dir, env_file_name);
-        env = std::fopen(path, "r");
+        const std::string path = std::string(program_dir) + "/" + env_file_name;
+        env = std::fopen(path.c_str(), "r");
     }
     if (env == nullptr) return 0;
 

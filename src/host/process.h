@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-constexpr int PROGRAM_PATH_MAX = 256;
+constexpr int PROGRAM_PATH_MAX = 4096;  // PATH_MAX: any path the system hands out
 
 // Full path of the running program (empty when it cannot be had) and its
 // directory without the final separator (empty when the path has none).

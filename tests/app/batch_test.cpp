@@ -443,6 +443,32 @@ TEST(BatchRun, ProgramRunsEachProblem) {
     EXPECT_EQ(read_file(dir + "/zorp_in.txt"), "\"二\"\n/L0\n最善詰 53KI +KI, 51OU +HI2KA2KI2GI4KE4KY4FU18 #1\n");
 }
 
+// The program starts its children from any path, a long one too.
+TEST(BatchRun, ChildStartsFromALongPath) {
+    std::string dir = temp_dir("batch");
+    for (int i = 0; i < 6; ++i) {
+        dir += "/" + std::string(60, static_cast<char>('a' + i));
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0) << dir;
+    }
+    ASSERT_GT(dir.size(), 300u);
+    {
+        std::ifstream from(ZORP_BINARY, std::ios::binary);
+        std::ofstream to(dir + "/zorp", std::ios::binary);
+        to << from.rdbuf();
+    }
+    ASSERT_EQ(chmod((dir + "/zorp").c_str(), 0755), 0);
+    write_file(dir + "/batch.txt", "最善詰 53KI +KI, 51OU +HI2KA2KI2GI4KE4KY4FU18 #1\n");
+    PtyOptions opts;
+    opts.args = {"batch.txt", "/EBATCH"};
+    opts.cwd = dir;
+    opts.timeout_ms = 60000;
+    PtyResult r = run_pty(dir + "/zorp", opts);
+    const std::string out = lf_text(r.output);
+    EXPECT_EQ(r.exit_code, 0) << out;
+    EXPECT_TRUE(has(out, "52金打 まで 1手")) << out;
+    EXPECT_FALSE(has(out, "起動時エラー")) << out;
+}
+
 // Each problem is searched by a child run and its solution printed.
 TEST(BatchRun, ProgramSolvesEachProblem) {
     const std::string dir = temp_dir("batch");
