@@ -761,11 +761,11 @@ HAND_KINDS = [FU, KY, KE, GI, KI, KA, HI]
 # chance of one piece in the defender's hand.
 SHAPES = {
     "help": ([1, 2, 3, 3, 4, 4, 5], [1, 2, 2, 3, 3, 4], 0.6, [0, 1, 1, 2, 2], 0.15),
-    "helpself": ([1, 1, 2, 2, 3, 4], [2, 3, 3, 4], 0.5, [0, 0, 1, 1, 2], 0.6),
+    "helpself": ([1, 1, 2, 2, 3, 4], [1, 2, 2, 3], 0.5, [0, 0, 1, 1, 2], 0.7),
     "ser": ([2, 3, 3, 4], [1, 2, 2, 3, 3], 0.6, [0, 0, 1, 1, 2], 0.15),
     "sh": ([2, 3, 3, 4], [1, 2, 2, 3, 3, 4], 0.6, [0, 1, 1, 2], 0.4),
-    "ss": ([2, 2, 3, 3, 4], [2, 3, 3, 4], 0.5, [0, 0, 1, 1], 0.6),
-    "shs": ([2, 2, 3, 3, 4], [2, 3, 3, 4], 0.5, [0, 0, 1, 1], 0.6),
+    "ss": ([2, 2, 3, 3, 4], [1, 2, 2, 3], 0.5, [0, 0, 1, 1], 0.7),
+    "shs": ([2, 2, 3, 3, 4], [1, 2, 2, 3], 0.5, [0, 0, 1, 1], 0.7),
 }
 
 
@@ -819,18 +819,25 @@ def random_problem(rng, stip):
     while True:
         board, hands = [0] * 81, [0] * 14
         king = _corner_square(rng)
-        board[king] = OU | 16
         centres = [king]
         if with_king:
-            other = _near(rng, king, 3)
-            if board[other]:
+            # the attacker's king is the one to be mated: it gets the corner
+            board[king] = OU
+            king = _near(rng, king, 3)
+            if board[king]:
                 continue
-            board[other] = OU
-            centres.append(other)
+            centres.append(king)
+        board[king] = OU | 16
+        placed = []
+        if with_king:
+            # own pieces next to the attacker's king take its flight squares
+            placed.append((ATT, centres[0], 1))
+            placed.append((DEF, centres[0], 2))
         for _ in range(rng.choice(counts)):
-            side = ATT if rng.random() < att_share else DEF
+            placed.append((ATT if rng.random() < att_share else DEF, rng.choice(centres), 0))
+        for side, centre, reach in placed:
             k = rng.choice(BOARD_KINDS[side])
-            s = _near(rng, rng.choice(centres), 3 if k in (KA, HI, UM, RY, KY) else 2)
+            s = _near(rng, centre, reach or (3 if k in (KA, HI, UM, RY, KY) else 2))
             if not board[s]:
                 board[s] = k | (16 if side == DEF else 0)
         for _ in range(rng.choice(hand_sizes)):
@@ -842,9 +849,14 @@ def random_problem(rng, stip):
             return problem
 
 
-def draw_problem(rng, stip, nodes, repetition="table", tries=8):
+# draws per problem in search of one with lines
+TRIES = {"help": 8, "helpself": 60, "ser": 8, "sh": 8, "ss": 3, "shs": 8}
+
+
+def draw_problem(rng, stip, nodes, repetition="table"):
     """A random problem of the family and its reference lines; most of the
     problems drawn have lines, the rest are the first draw as it comes."""
+    tries = TRIES[STIPULATIONS[stip][0]]
     take_first = rng.random() < 0.3
     best = None
     skipped = 0

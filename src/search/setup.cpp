@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "core/pools.h"
 #include "core/program.h"
@@ -59,41 +60,41 @@ uint32_t size_count() {
 
 // ---- areas ----
 
+// The areas a set-up allocated, each with the global it was given to. A later
+// set-up (several problems in one process) frees exactly these, whatever the
+// globals point to by then, and empties a global that still holds its area.
+struct OwnedArea {
+    void** global;
+    void* area;
+    uint32_t lists;  // a per-ply list of lists: the count of lists, else 0
+};
+std::vector<OwnedArea> owned_areas;
+
 template <typename T>
-void release(T*& p) {
-    std::free(p);
-    p = nullptr;
+T* own(T*& global, T* area, uint32_t lists = 0) {
+    owned_areas.push_back({reinterpret_cast<void**>(&global), area, lists});
+    global = area;
+    return area;
 }
 
-void release_ply_lists(ATTACK_ENTRY**& lists) {
-    if (lists == nullptr) return;
-    for (uint32_t i = 0; i < ply_area_size; ++i) std::free(lists[i]);
-    release(lists);
-}
-
-// A process sets up one problem; a second set-up (tests) gives back the first's areas.
 void release_areas() {
     if (phase_stack == allocated_phase_stack) phase_stack = nullptr;
-    release(allocated_phase_stack);
-    release(node_stack);
-    release(mate_text);
-    release(last_line_moves);
-    release(hi_tenjiku_powers);
-    release(yo_tenjiku_powers);
-    release_ply_lists(hi_orphan);
-    release_ply_lists(yo_orphan);
-    release_ply_lists(hi_friend);
-    release_ply_lists(yo_friend);
-    release(pn_threshold);
-    release(dn_threshold);
-    release(mhe_buckets);
-    release(mye_buckets);
+    std::free(allocated_phase_stack);
+    allocated_phase_stack = nullptr;
+    for (const OwnedArea& a : owned_areas) {
+        if (a.lists != 0) {
+            auto** lists = static_cast<ATTACK_ENTRY**>(a.area);
+            for (uint32_t i = 0; i < a.lists; ++i) std::free(lists[i]);
+        }
+        std::free(a.area);
+        if (*a.global == a.area) *a.global = nullptr;
+    }
+    owned_areas.clear();
 }
 
-ATTACK_ENTRY** alloc_ply_lists(uint32_t plies, int entries, const char* area) {
-    ATTACK_ENTRY** lists = alloc_area<ATTACK_ENTRY*>(plies, area);
+void alloc_ply_lists(ATTACK_ENTRY**& global, uint32_t plies, int entries, const char* area) {
+    ATTACK_ENTRY** lists = own(global, alloc_area<ATTACK_ENTRY*>(plies, area), plies);
     for (uint32_t i = 0; i < plies; ++i) lists[i] = alloc_area<ATTACK_ENTRY>(static_cast<size_t>(entries), area);
-    return lists;
 }
 
 PHASE* build_root(uint32_t plies) {
@@ -126,23 +127,23 @@ void alloc_ply_areas(uint32_t z) {
         const int orphans = in_use(orphan_pc) ? all_pc_count[orphan_pc & BB_BASE] + 1 : 0;
         const int friends = in_use(friend_pc) ? all_pc_count[friend_pc & BB_BASE] + 1 : 0;
         if (in_use(orphan_pc)) {
-            hi_orphan = alloc_ply_lists(plies, orphans, "Orphan用利き駒保存配列領域");
-            yo_orphan = alloc_ply_lists(plies, orphans, "Orphan用利き駒保存配列領域");
+            alloc_ply_lists(hi_orphan, plies, orphans, "Orphan用利き駒保存配列領域");
+            alloc_ply_lists(yo_orphan, plies, orphans, "Orphan用利き駒保存配列領域");
         }
         if (in_use(friend_pc)) {
-            hi_friend = alloc_ply_lists(plies, friends, "Friend用利き駒保存配列領域");
-            yo_friend = alloc_ply_lists(plies, friends, "Friend用利き駒保存配列領域");
+            alloc_ply_lists(hi_friend, plies, friends, "Friend用利き駒保存配列領域");
+            alloc_ply_lists(yo_friend, plies, friends, "Friend用利き駒保存配列領域");
         }
     }
-    node_stack = alloc_area<NODE*>(plies, "作業用ノード構造体配列領域");
+    own(node_stack, alloc_area<NODE*>(plies, "作業用ノード構造体配列領域"));
     node_stack[0] = ndp_root;
     mate_text_size = (z + 8) * 32;
-    mate_text = alloc_area<char>(mate_text_size, "詰手順編集領域");
+    own(mate_text, alloc_area<char>(mate_text_size, "詰手順編集領域"));
     last_mate_phase = phase_template;
-    last_line_moves = alloc_area<MOVE>(plies, "最終検索手順用手構造体配列領域");
+    own(last_line_moves, alloc_area<MOVE>(plies, "最終検索手順用手構造体配列領域"));
     if (scond_flags & SC_TENJIKU) {
-        hi_tenjiku_powers = alloc_area<uint8_t[10]>(plies, "天竺用王手駒保存配列領域");
-        yo_tenjiku_powers = alloc_area<uint8_t[10]>(plies, "天竺用王手駒保存配列領域");
+        own(hi_tenjiku_powers, alloc_area<uint8_t[10]>(plies, "天竺用王手駒保存配列領域"));
+        own(yo_tenjiku_powers, alloc_area<uint8_t[10]>(plies, "天竺用王手駒保存配列領域"));
     }
 }
 
@@ -197,7 +198,7 @@ int check_side_to_move(const PHASE* root) {
 void alloc_escape_table(int& buckets, int entries, uint32_t*& heads, uint32_t& free_list, const char* head_area,
                         const char* entry_area) {
     if (buckets == 0x100000 && entries > 1000000) buckets = escape_bucket_count(entries);
-    heads = alloc_area<uint32_t>(static_cast<size_t>(buckets), head_area);
+    own(heads, alloc_area<uint32_t>(static_cast<size_t>(buckets), head_area));
     free_list = alloc_hash_pos_block(static_cast<uint32_t>(entries));
     if (free_list == 0) fatal_alloc_error(entry_area);
 }
@@ -213,8 +214,8 @@ void alloc_search_tables(uint32_t z) {
         std::fill_n(mhe_ref_hist, 257, 0u);
         std::fill_n(mye_ref_hist, 257, 0u);
     } else {
-        pn_threshold = alloc_area<uint32_t>(z + 1, "証明数配列領域");
-        dn_threshold = alloc_area<uint32_t>(z + 1, "反証数配列領域");
+        own(pn_threshold, alloc_area<uint32_t>(z + 1, "証明数配列領域"));
+        own(dn_threshold, alloc_area<uint32_t>(z + 1, "反証数配列領域"));
         std::fill_n(mhe_ref_hist, 257, 0u);
     }
     escape_age_limit = escape_age_for(z);

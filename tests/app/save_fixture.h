@@ -61,12 +61,22 @@ inline bool operator==(const EscapeEntry& a, const EscapeEntry& b) {
            a.hand_key == b.hand_key && a.ref_count == b.ref_count;
 }
 
-// mate_text is an array or an area of the set-up; the fixture supplies an area.
+// mate_text is an array or an area of the set-up; the fixture supplies an area
+// and takes it back (a later set-up frees what mate_text points to).
 template <typename T>
 void provide_mate_text(T& text, char* area, uint32_t size) {
     if constexpr (std::is_pointer_v<T>) {
         text = area;
         mate_text_size = size;
+    }
+}
+template <typename T>
+void withdraw_mate_text(T& text) {
+    if constexpr (std::is_pointer_v<T>) {
+        text = nullptr;
+        mate_text_size = 0;
+    } else {
+        text[0] = '\0';
     }
 }
 
@@ -103,7 +113,7 @@ protected:
         mhe_requested = mye_requested = 0;
         last_line_moves = nullptr;
         pn_threshold = dn_threshold = nullptr;
-        mate_text[0] = '\0';
+        withdraw_mate_text(mate_text);
         SearchFixture::TearDown();
     }
 

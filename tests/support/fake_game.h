@@ -4,6 +4,7 @@
 // stalemate. Everything else (keys, tables, pools) is the real code.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -181,6 +182,9 @@ protected:
         progress_next = progress_interval = 100000;
         trace_level = 0;
         debug_flags = 0;
+        // No MOVES= list: the area goes, with the capacity that tells of it.
+        std::free(given_moves);
+        given_moves = nullptr;
         given_moves_capacity = given_moves_count = 0;
         seq_first_moves = seq_last_moves = 0;
         output_file = nullptr;
