@@ -426,6 +426,10 @@ class Budget(Exception):
     pass
 
 
+def pawn_drop(mv):
+    return mv[1] == -1 and mv[2] == FU
+
+
 class Solver:
     """Every line of the stipulation, short ones included.
 
@@ -435,7 +439,8 @@ class Solver:
     into the mover's table before it walks any of them and takes them out
     when it is left, so a child is refused when its position is on the line
     or is a child of a node on the line. With repetition="line" only the
-    positions of the line itself are in the tables.
+    positions of the line itself are in the tables. Either way a position
+    reached by a pawn drop is looked up but never entered.
     """
 
     def __init__(self, problem, node_limit=None, repetition="table"):
@@ -469,7 +474,7 @@ class Solver:
         for kid in kids:
             if kid[1] in table:
                 continue
-            if self.repetition == "table":
+            if self.repetition == "table" and not pawn_drop(kid[0]):
                 table.add(kid[1])
             kept.append(kid)
         return kept
@@ -477,14 +482,16 @@ class Solver:
     def leave(self, kids, side, enter=True):
         if enter and self.repetition == "table":
             for kid in kids:
-                self.table[side].discard(kid[1])
+                if not pawn_drop(kid[0]):
+                    self.table[side].discard(kid[1])
 
     def walk(self, walker, kid, side, ply, line):
         child, lists = kid[1], kid[3]
-        if self.repetition == "line":
+        entered = self.repetition == "line" and not pawn_drop(kid[0])
+        if entered:
             self.table[side].add(child)
         walker(child, lists, ply, line + [kid[0]])
-        if self.repetition == "line":
+        if entered:
             self.table[side].discard(child)
 
     def _found(self, line):
@@ -516,6 +523,9 @@ class Solver:
     def _helpself(self, pos, lists, ply, line):
         p, n, d = self.p, self.p.plies, ply + 1
         side = p.mover(d)
+        if ply == 0 and side == ATT and p.goal == "=" and is_stalemated(pos, ATT):
+            self._found([])         # the goal stands already: a line of no moves
+            return
         kids = self.children(pos, lists, side, checks_only=(side == ATT))
         for kid in kids:
             mv, child, check, after = kid
@@ -628,7 +638,8 @@ def parse_move(token, prev_to):
 def parse_output(text):
     """The solution lines, the verdict and the labels of the console text.
 
-    Returns (lines, verdict, errors): lines a list of (moves, label), verdict
+    Returns (lines, verdict, errors): lines a list of (moves, label, the
+    indices of the moves written with 同), verdict
     the closing reason (全検完了, 余詰打切, ...) with "不詰" in front when no
     solution was found; errors the texts that could not be read as moves.
     """
@@ -636,6 +647,9 @@ def parse_output(text):
     rows = text.split("\n")
     lines, errors = [], []
     for i, row in enumerate(rows):
+        if row.strip() == "0手":
+            lines.append(((), "", ()))
+            continue
         if "まで" not in row or not CLOSE_RE.search(row):
             continue
         head = row[:row.index("まで")]
@@ -646,15 +660,17 @@ def parse_output(text):
             block.insert(0, rows[j])
             j -= 1
         label = rows[j].strip() if j >= 0 and rows[j].strip() and "解析時間" not in rows[j] else ""
-        moves, prev = [], None
+        moves, same, prev = [], [], None
         for token in " ".join(block).split():
             mv = parse_move(token, prev)
             if mv is None:
                 errors.append(token)
                 break
+            if token.startswith("同"):
+                same.append(len(moves))
             moves.append(mv)
             prev = mv[0]
-        lines.append((tuple(moves), label))
+        lines.append((tuple(moves), label, tuple(same)))
     verdict = ""
     for row in rows:
         for word in ("全検完了", "余詰打切", "駒余打切", "早詰打切", "別詰打切", "制限時間打切",
@@ -889,6 +905,36 @@ def problem_file(problem, wfs=False):
 WFS_COMPLETE = ("H#", "HS#", "HS=", "SER-#", "SH#", "SH=")
 
 
+def explain(problem, line, same=(), refset=()):
+    """Why the reference has no such line: same (a move written with 同 that
+    is a reference line with another destination), illegal, long, start (back
+    to the starting position), repetition (a child of an earlier node of the
+    line met again), goal (not reached), or other."""
+    for i in same:
+        for to in range(81):
+            fixed = line[:i] + ((to,) + line[i][1:],) + line[i + 1:]
+            if fixed in refset:
+                return "same"
+    positions = replay(problem, line)
+    if positions is None:
+        return "illegal"
+    if len(line) > problem.plies:
+        return "long"
+    for i in range(2, len(positions), 2 if problem.kind in ("help", "helpself") else 1):
+        if positions[i] == positions[0] and problem.mover(i + 1) == problem.mover(1):
+            return "start"
+    try:
+        if line in set(solve(problem, 50000, "line")):
+            return "repetition"
+    except Budget:
+        pass
+    last = problem.mover(len(line))
+    if not goal_met(positions[-1], 1 - last if problem.kind in ("help", "ser", "sh")
+                    else ATT, problem.goal):
+        return "goal"
+    return "other"
+
+
 def run_console(binary, path, limit, cwd):
     """Run the program on a problem file under a pseudo-terminal of its own."""
     pid, fd = pty.fork()
@@ -939,7 +985,8 @@ def compare(problem, ref, text, code, timed_out, wfs):
     """Kinds of difference between the reference lines and the program's text."""
     kinds, notes = [], []
     lines, verdict, errors = parse_output(text)
-    got = [mv for mv, _ in lines]
+    got = [mv for mv, _, _ in lines]
+    same = {mv: s for mv, _, s in lines}
     refset = set(ref)
     tag = "wfs-" if wfs else ""
     if timed_out or code != 0 or errors or not verdict:
@@ -950,23 +997,22 @@ def compare(problem, ref, text, code, timed_out, wfs):
     if ("不詰" in verdict) != (not got) or (got and "全検完了" not in verdict):
         kinds.append(tag + "verdict")
         notes.append(f"verdict '{verdict}' with {len(got)} lines")
+    extra = [line for line in dict.fromkeys(got) if line not in refset]
+    for line in extra[:20]:
+        kinds.append(tag + "extra-" + explain(problem, line, same.get(line, ()), refset))
     if not wfs:
         if len(set(got)) != len(got):
             kinds.append("duplicate")
-        if set(got) - refset:
-            kinds.append("extra")
         if refset - set(got):
             kinds.append("missing")
         if bool(ref) != bool(got):
             kinds.append("solvable" if ref else "unsolvable")
-        for mv, label in lines:
-            if (len(mv) < problem.plies) != (label == "早詰"):
+        for mv, label, _ in lines:
+            if mv and (len(mv) < problem.plies) != (label == "早詰"):
                 kinds.append("label")
                 notes.append(f"label '{label}' on a line of {len(mv)} moves")
                 break
         return kinds, notes, got
-    if set(got) - refset:
-        kinds.append("wfs-extra")
     if problem.stip in WFS_COMPLETE and ref:
         shortest = min(len(line) for line in ref)
         if any(len(line) != shortest for line in got):

@@ -629,8 +629,11 @@ int key_waiting() {
     int r;
     do r = poll(&p, 1, 0);
     while (r < 0 && errno == EINTR);
-    return r > 0 ? 1 : 0;
+    // Only bytes to read count: a hung-up or closed input has no key.
+    return r > 0 && (p.revents & POLLIN) && !(p.revents & (POLLHUP | POLLERR | POLLNVAL)) ? 1 : 0;
 }
+
+int terminal_key_waiting() { return raw_mode_set && key_waiting(); }
 
 int read_key() {
     if (key_queue_len > 0) return pop_key();

@@ -48,6 +48,8 @@ constexpr int KEY_DEL = 0xE053;
 
 // Nonzero when a key can be read without waiting.
 int key_waiting();
+// key_waiting on the terminal this run set up (0 before it is set up).
+int terminal_key_waiting();
 // One key without echo: a CP932 byte (a double-byte character comes as two
 // calls), 27 for a lone ESC, 8 for BS/DEL, or one of the KEY_ codes.
 int read_key();

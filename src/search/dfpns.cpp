@@ -621,7 +621,8 @@ void drop_child(NODE* c, PHASE* cp, NODE* ndp, PHASE* php) {
 }
 
 bool enter_node(NODE* ndp) {
-    if (static_cast<int64_t>(++node_visits) >= progress_next) {
+    poll_keys_between_ticks(++node_visits);
+    if (static_cast<int64_t>(node_visits) >= progress_next) {
         tick_progress();
         if (node_visits > 999999) {
             uint32_t m = node_visits / 1000000 * 1000000;

@@ -14,7 +14,8 @@ inline bool drop_mate_rule() { return (scond_flags & (SC_DROP_MATE | SC_SIMPLE_D
 inline bool capture_filters() { return (scond_flags & (SC_GREEDY | SC_ABSTINENT)) || (fcond_flags & FC_MAXI_MINI); }
 // A position visited: counted, and the progress shown when it is due.
 inline void count_visit() {
-    if (++phase_count >= progress_next) tick_progress();
+    poll_keys_between_ticks(++phase_count);
+    if (phase_count >= progress_next) tick_progress();
 }
 
 // Roots chosen by the search driver; each returns 0, the solutions having been

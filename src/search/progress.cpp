@@ -74,6 +74,10 @@ void tick_progress() {
     last_stats_time = elapsed_time;
 }
 
+void poll_waiting_keys() {
+    if (interrupt_signal_pending || terminal_key_waiting()) poll_search_keys();
+}
+
 void poll_search_keys() {
     if (interrupt_signal_pending) end_by_interrupt(2);
     while (key_waiting()) {

@@ -15,6 +15,7 @@
 #include "moves/keys.h"
 #include "search/help_search.h"
 #include "search/position_tables.h"
+#include "search/progress.h"
 #include "search/trace.h"
 
 RetroForward retro_forward = {&walk_hi_help, &walk_yo_help, &walk_hi_helpself, &walk_yo_helpself};
@@ -121,7 +122,8 @@ int walk_retro(NODE* ndp) {
     const bool series = !hi && series_retro();
     if (solution_count >= solution_limit) return 0;
     if (hi ? d >= n : d > n) return 0;
-    if (++phase_count >= progress_next) tick_progress();
+    poll_keys_between_ticks(++phase_count);
+    if (phase_count >= progress_next) tick_progress();
     if (trace_level >= 1 && d >= 1 && print_trace_line(php)) return 0;
     open_escape_watch(d);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/test_files.h"
 #include "support/text_checks.h"
 
 namespace {
@@ -76,6 +77,24 @@ TEST(Solve, InterruptKeys) {
         EXPECT_TRUE(has(out, "【メモリ使用状況】")) << out;
         EXPECT_TRUE(has(out, c.signal_line)) << out;
     }
+}
+
+// Between the progress ticks the search looks at the keys often: Ctrl+C in a
+// help search answers (here with the save-file question) within half a second.
+TEST(Solve, InterruptAnswersQuickly) {
+    const std::string dir = temp_dir("interrupt");
+    write_file(dir + "/help.txt", "/L10000000\n協力詰 53KI63GI45KA22KA77HI +HIKIGIKEKYFU2, 51OU41FU61FU +0 #11\n");
+    PtyOptions opts;
+    opts.args = {"help.txt"};
+    opts.cwd = dir;
+    opts.input = {{"\x03", "検出解数", 1000}, {"n", "[Y/n]", 0}};
+    opts.timeout_ms = 60000;
+    PtyResult r = run_pty(ZORP_BINARY, opts);
+    const std::string out = lf_text(r.output);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 9) << out;
+    ASSERT_EQ(r.typed_at_ms.size(), 2u) << out;
+    EXPECT_LT(r.typed_at_ms[1] - r.typed_at_ms[0], 500) << out;
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ PtyResult run_child(const std::function<void(int, int)>& start, const PtyOptions
                 ssize_t w = write(master, in.bytes.data(), in.bytes.size());
                 (void)w;
                 last_input = now;
+                res.typed_at_ms.push_back(now - began);
                 ++next_input;
             }
         }

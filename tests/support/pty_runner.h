@@ -28,6 +28,7 @@ struct PtyResult {
     int signal = 0;            // the signal that ended it, or 0
     bool timed_out = false;    // killed after timeout_ms
     bool mode_restored = false;  // terminal mode afterwards equals the mode before
+    std::vector<long long> typed_at_ms;  // when each input was typed, from the start
 };
 
 // Runs program with opts.args. Wait for a text the program prints before typing:
