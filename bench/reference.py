@@ -449,6 +449,7 @@ class Solver:
         self.repetition = repetition
         self.nodes = 0
         self.solutions = []
+        self.first_ply = {}         # (position, mover) -> lowest ply it was walked at
 
     def moves(self, pos, side, lists=None):
         self.nodes += 1
@@ -487,6 +488,8 @@ class Solver:
 
     def walk(self, walker, kid, side, ply, line):
         child, lists = kid[1], kid[3]
+        key = (child, side)
+        self.first_ply[key] = min(ply, self.first_ply.get(key, ply))
         entered = self.repetition == "line" and not pawn_drop(kid[0])
         if entered:
             self.table[side].add(child)
@@ -935,6 +938,17 @@ def explain(problem, line, same=(), refset=()):
     return "other"
 
 
+def explain_missing(problem, line, first_ply):
+    """transposed: a position of the line was walked at a lower ply elsewhere,
+    with more moves left (a remembered failure there may cut the line here)."""
+    if first_ply:
+        positions = replay(problem, line)
+        for i in range(1, len(positions) - 1):
+            if first_ply.get((positions[i], problem.mover(i)), i) < i:
+                return "transposed"
+    return "other"
+
+
 def run_console(binary, path, limit, cwd):
     """Run the program on a problem file under a pseudo-terminal of its own."""
     pid, fd = pty.fork()
@@ -1003,8 +1017,12 @@ def compare(problem, ref, text, code, timed_out, wfs):
     if not wfs:
         if len(set(got)) != len(got):
             kinds.append("duplicate")
-        if refset - set(got):
-            kinds.append("missing")
+        missing = [r for r in ref if r not in set(got)]
+        if missing:
+            solver = Solver(problem)
+            solver.solve()
+            for line in missing[:20]:
+                kinds.append("missing-" + explain_missing(problem, line, solver.first_ply))
         if bool(ref) != bool(got):
             kinds.append("solvable" if ref else "unsolvable")
         for mv, label, _ in lines:

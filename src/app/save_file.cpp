@@ -165,6 +165,11 @@ void write_save_head(FILE* out) {
     format_h_options(out);
     format_l_option(out);
     format_bm_option(out);
+    // A resumed run keeps the brief output and the memory reserve it had.
+    if (brief_output == 2) std::fputs("/B2\n", out);
+    if (memory_reserve_unit == 'G') std::fprintf(out, "/ESM=%uG\n", memory_reserve >> 30);
+    else if (memory_reserve_unit == 'M') std::fprintf(out, "/ESM=%uM\n", memory_reserve >> 20);
+    else if (memory_reserve != DEFAULT_MEMORY_RESERVE) std::fprintf(out, "/ESM=%u\n", memory_reserve);
     write_fairy_options(out);
     format_x_options(out);
     if (problem_title[0] != '\0') std::fprintf(out, "『%s』\n", problem_title);

@@ -553,6 +553,7 @@ extern uint16_t dsqc_margin, dsqc_margin_default, dsqc_td, dsqc_td_default;
 extern uint16_t hcpa_min_ply, hcpa_min_ply_default;
 
 // /E values.
+constexpr uint32_t DEFAULT_MEMORY_RESERVE = 0x10000000;  // 256 MiB
 extern uint32_t memory_reserve;     // bytes kept free of the budget
 extern char memory_reserve_unit;    // ' ', 'G' or 'M' as given
 extern int mhe_bucket_count, mye_bucket_count;

@@ -27,7 +27,7 @@ uint16_t ympc2_margin = 0, ympc2_margin_default = 0, ympc2_window = 0, ympc2_win
 uint16_t dsqc_margin = 0, dsqc_margin_default = 0, dsqc_td = 8, dsqc_td_default = 8;
 uint16_t hcpa_min_ply = 0, hcpa_min_ply_default = 0;
 
-uint32_t memory_reserve = 0x10000000;
+uint32_t memory_reserve = DEFAULT_MEMORY_RESERVE;
 char memory_reserve_unit = ' ';
 int mhe_bucket_count = 0x100000, mye_bucket_count = 0x100000;
 uint16_t extra_cook_depth = 0, extra_cook_depth_default = 0;

@@ -451,6 +451,36 @@ TEST_F(SaveFileTest, HeadIsAProblemFile) {
               "\n");
 }
 
+// Brief output and the memory reserve come back with a resumed run.
+TEST_F(SaveFileTest, HeadKeepsBriefOutputAndMemoryReserve) {
+    help_state(7);
+    plain_options();
+    const struct {
+        uint8_t brief;
+        uint32_t reserve;
+        char unit;
+        std::vector<std::string> present;
+    } cases[] = {
+        {2, 1u << 30, 'G', {"\n/B2\n", "\n/ESM=1G\n"}},
+        {0, 300u << 20, 'M', {"\n/ESM=300M\n"}},
+        {0, 123456, ' ', {"\n/ESM=123456\n"}},
+    };
+    for (const auto& c : cases) {
+        brief_output = c.brief;
+        memory_reserve = c.reserve;
+        memory_reserve_unit = c.unit;
+        const std::string head = written_text(write_save_head);
+        for (const std::string& p : c.present) EXPECT_NE(head.find(p), std::string::npos) << p << head;
+        if (c.brief == 0) {
+            EXPECT_EQ(head.find("/B2"), std::string::npos);
+        }
+    }
+    brief_output = 0;
+    memory_reserve = DEFAULT_MEMORY_RESERVE;
+    memory_reserve_unit = ' ';
+    given_moves_count = 0;
+}
+
 // The prompt reads one key: N, n, Ctrl+C and Escape decline, any other key accepts.
 TEST_F(SaveFileTest, PromptDecidesWhetherTheFileIsWritten) {
     help_state(7);
