@@ -346,9 +346,10 @@ int check_code_part(PIECE_DEF* def, const MSG_FORMAT* fmt) {
 }
 
 int check_face_part(PIECE_DEF* def, const MSG_FORMAT* fmt) {
+    // A board square shows two bytes of face (a neutral piece's 'n' and two).
     int len = static_cast<int>(strlen(def->face));
     bool neutral = strchr(def->attr_text, 'N') != nullptr;
-    if (len < 2 || len > 3) {
+    if (len < 2 || len > 3 || (!neutral && len != 2)) {
         print_def_error(fmt, "駒面不備");
         return -1;
     }
@@ -932,7 +933,7 @@ int define_chameleons(const char* value, const char* value_typed) {
         char face[8] = "";
         if (mark == colon) {
             int face_end = brace >= 0 ? brace : static_cast<int>(strlen(item));
-            if (face_end - colon - 1 < 2 || face_end - colon - 1 > 3) return rep.fail("駒面不備");
+            if (face_end - colon - 1 != 2) return rep.fail("駒面不備");
             copy_part(face, item + colon + 1, face_end - colon - 1);
         }
         int close = brace >= 0 ? char_index(item, '}', brace + 1) : -1;
@@ -1436,6 +1437,18 @@ void put_face_and_name(Writer& w, int row) {
     if (start < 0 || !fp_info[start].name || strcmp(name, fp_info[start].name) != 0) w.put("`%s`", name);
 }
 
+// "F<n>=" (or "P<n>=") with the start of the definition: the row's own code,
+// or, for a copy of a catalogue row that took a code of its own (F1=KN/KX),
+// the start row's code and that code, so that the text reads back.
+void put_start(Writer& w, const char* letter, int n, int row, uint32_t attr) {
+    // A code that names the user row itself would define the row in place.
+    const int start = fp_info[row].origin_id;
+    const bool renamed = start >= 0 && start != row && !(attr & B_PA_NEUTRAL) &&
+                         find_fp_alias(row_code(row)) >= FP_F1 && std::strcmp(row_code(row), row_code(start)) != 0;
+    if (renamed) w.put("%s%d=%s/%s@@", letter, n, row_code(start), row_code(row));
+    else w.put("%s%d=%s@@", letter, n, row_code(row));
+}
+
 }  // namespace
 
 void format_fairy_option(char* buffer, size_t size, int n) {
@@ -1445,7 +1458,7 @@ void format_fairy_option(char* buffer, size_t size, int n) {
     if (!is_defined(code)) return;
     int row = PIECE(code).fp_id;
     uint32_t attr = PIECE(code).attr;
-    w.put("F%d=%s@@", n, row_code(row));
+    put_start(w, "F", n, row, attr);
     if (attr & (B_PA_HAND | B_PA_PROMOTABLE | B_PA_PROMOTE_LIMITED | B_PA_PROMO_PENDING | B_PA_ROYAL | B_PA_NEUTRAL |
                 B_PA_INDESTRUCTIBLE)) {
         if (attr & B_PA_HAND) w.put("H");
@@ -1469,7 +1482,8 @@ void format_fairy_option(char* buffer, size_t size, int n) {
         ZORP_ASSERT(PIECE(ppc).attr & B_PA_DEFINED);
         int prow = PIECE(ppc).fp_id;
         uint32_t pattr = PIECE(ppc).attr;
-        w.put("\n/EP%d=%s@@", n, row_code(prow));
+        w.put("\n/E");
+        put_start(w, "P", n, prow, pattr);
         if (pattr & (B_PA_HAND | B_PA_PROMOTABLE | B_PA_ROYAL | B_PA_NEUTRAL | B_PA_INDESTRUCTIBLE)) {
             if (attr & B_PA_HAND) w.put("H");
             if (pattr & B_PA_ROYAL) w.put("R");

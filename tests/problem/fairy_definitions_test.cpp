@@ -35,6 +35,7 @@ TEST_F(Definitions, ItemsAndMessages) {
         {{}, "F1=KN{+0+1", -1, "/EFP", "移動ベクトル不備"},
         {{}, "F1=KN#1a", -1, "/EFP", "駒数不備"},
         {{}, "F1=KN:騎騎", -1, "/EFP", "駒面不備"},
+        {{}, "F1=KN:騎A", -1, "/EFP", "駒面不備"},  // three bytes: one square shows two
         {{}, "F1=KN@N:騎", -1, "/EFP", "中立駒面不備"},
         {{}, "F1=KN@RU", -1, "/EFP", "王属性・不滅属性排他"},
         {{}, "F1=KN@Z", -1, "/EFP", "駒属性不備"},
@@ -332,6 +333,7 @@ TEST_F(Definitions, PrintBackReadsBack) {
         const char* printed;
     } cases[] = {
         {{"F1=KN"}, "/EF1=KN@@H"},
+        {{"F1=KN/KX"}, "/EF1=KN/KX@@H"},
         {{"F1=KN@@"}, "/EF1=KN@@"},
         {{"F1=F*/XY:甲`Test 50%`{*12|+0-1R}"}, "/EF1=XY@@H:甲`Test 50%`{*12|+0-1R}"},
         {{"F1=WA@@HU:乙"}, "/EF1=WA@@HU:乙"},
