@@ -22,6 +22,7 @@ def run(binary, problem, limit):
     pid, fd = pty.fork()
     if pid == 0:
         os.environ["LC_ALL"] = "C"
+        os.environ["ZORP_CHARSET"] = "CP932"  # the bytes are read as CP932
         os.execv(binary, [binary, problem])
     out = bytearray()
     start = time.monotonic()

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -717,15 +719,29 @@ void set_key_codeset(const char* codeset) {
     key_cd = is_ascii_codeset(codeset) ? reinterpret_cast<iconv_t>(-1) : iconv_open("CP932", codeset);
 }
 
-// The locale is consulted only for its codeset; the program itself keeps the C
-// locale so that its byte tests see CP932 text the same way everywhere.
-void init_console_text() {
-    char codeset[64] = "";
+// The console's character set: ZORP_CHARSET when set (a CP932 name there
+// keeps the program's own bytes), else the locale's codeset, and UTF-8 where
+// the locale names none beyond ASCII (LANG=C, no locale at all). The locale
+// is consulted only for that; the program itself keeps the C locale so that
+// its byte tests see CP932 text the same way everywhere.
+const char* console_codeset(char* codeset, size_t size) {
+    if (const char* forced = std::getenv("ZORP_CHARSET"); forced != nullptr && *forced != '\0') {
+        std::snprintf(codeset, size, "%s", forced);
+        for (const char* own : {"CP932", "SJIS", "SHIFT_JIS", "SHIFT-JIS", "WINDOWS-31J", "MS932"})
+            if (strcasecmp(codeset, own) == 0) return nullptr;
+        return codeset;
+    }
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
-        std::snprintf(codeset, sizeof codeset, "%s", nl_langinfo(CODESET));
+        std::snprintf(codeset, size, "%s", nl_langinfo(CODESET));
         std::setlocale(LC_CTYPE, "C");
     }
-    const char* cs = is_ascii_codeset(codeset) ? nullptr : codeset;
+    if (is_ascii_codeset(codeset)) std::snprintf(codeset, size, "UTF-8");
+    return codeset;
+}
+
+void init_console_text() {
+    char codeset[64] = "";
+    const char* cs = console_codeset(codeset, sizeof codeset);
     std::fflush(stdout);
     std::fflush(stderr);
     if (FILE* f = open_console_stream(1, cs)) stdout = f;

@@ -97,15 +97,32 @@ TEST(Startup, StandardInputNotTerminalFailsBeforeBanner) {
     EXPECT_TRUE(r.mode_restored);
 }
 
+// The screen's character set: the locale's, UTF-8 where the locale names none
+// beyond ASCII, or what ZORP_CHARSET says.
 TEST(Startup, BannerFollowsTheLocaleCodeset) {
-    PtyOptions opts;
-    opts.env = {"LC_ALL=C.UTF-8"};
-    opts.cwd = temp_dir("test");
-    opts.input = {{"\x1b", reinterpret_cast<const char*>(u8"問題編集"), 0}};
-    PtyResult r = run_pty(ZORP_BINARY, opts);
+    const std::string banner = "zorp 0.1 (dev) - 詰将棋・フェアリー詰将棋解図プログラム\n\n";  // CP932
     const std::string utf8(reinterpret_cast<const char*>(u8"zorp 0.1 (dev) - 詰将棋・フェアリー詰将棋解図プログラム\n\n"));
-    EXPECT_EQ(lf_text(r.output).substr(0, utf8.size()), utf8);
-    EXPECT_EQ(r.exit_code, 0);
+    const std::string euc = "zorp 0.1 (dev) - \xb5\xcd\xbe\xad\xb4\xfd\xa1\xa6\xa5\xd5\xa5\xa7\xa5\xa2\xa5\xea"
+                            "\xa1\xbc\xb5\xcd\xbe\xad\xb4\xfd\xb2\xf2\xbf\xde\xa5\xd7\xa5\xed\xa5\xb0\xa5\xe9\xa5\xe0\n\n";
+    const struct {
+        std::vector<std::string> env;
+        std::string expected;
+    } cases[] = {
+        {{"LC_ALL=C.UTF-8", "ZORP_CHARSET="}, utf8},
+        {{"LC_ALL=C", "ZORP_CHARSET="}, utf8},
+        {{"LC_ALL=C.UTF-8", "ZORP_CHARSET=CP932"}, banner},
+        {{"LC_ALL=C", "ZORP_CHARSET=EUC-JP"}, euc},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env[0] + " " + c.env[1]);
+        PtyOptions opts;
+        opts.env = c.env;
+        opts.cwd = temp_dir("test");
+        opts.input = {{"\x1b", "zorp", 300}};
+        PtyResult r = run_pty(ZORP_BINARY, opts);
+        EXPECT_EQ(lf_text(r.output).substr(0, c.expected.size()), c.expected);
+        EXPECT_EQ(r.exit_code, 0);
+    }
 }
 
 // The raw mode is set, then the process ends in one of its ways.

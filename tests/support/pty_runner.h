@@ -16,7 +16,9 @@ struct PtyOptions {
     std::vector<std::string> args;                    // arguments after the program name
     int rows = 24, cols = 80;
     std::string cwd;                                  // working directory ("" = unchanged)
-    std::vector<std::string> env = {"LC_ALL=C"};      // NAME=value added to the environment
+    // NAME=value added to the environment: the program's own CP932 bytes on the
+    // terminal, which the tests compare.
+    std::vector<std::string> env = {"LC_ALL=C", "ZORP_CHARSET=CP932"};
     std::vector<PtyInput> input;
     int timeout_ms = 10000;
     bool stdin_devnull = false;                       // standard input from /dev/null
