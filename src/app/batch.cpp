@@ -11,6 +11,7 @@
 #include "core/program.h"
 #include "core/records.h"
 #include "core/text.h"
+#include "host/files.h"
 #include "host/process.h"
 #include "problem/options.h"
 
@@ -513,6 +514,14 @@ int is_problem_text_complete(const char* line) {
 
 void run_batch(FILE* in) {
     std::fputs("バッチモード実行を開始します。\n\n", stdout);
+    // The children write the output file. One that the command line's open has
+    // just made is theirs to make again, so that a child under brief output that
+    // leaves it empty removes it.
+    if (output_file != nullptr) {
+        std::fclose(output_file);
+        output_file = nullptr;
+        remove_if_made_and_empty(output_file_name, output_file_made);
+    }
     fill_sticky_slots();
     std::memset(&batch_problem, 0, sizeof batch_problem);
     problem_title[0] = '\0';
