@@ -339,12 +339,17 @@ int read_env_file() {
     return 0;
 }
 
-void close_output_file(int code) {
-    if (output_file == nullptr) return;
-    if (!brief_output && code != 1) std::fputs("以上\n\n", output_file);
-    std::fclose(output_file);
+int close_output_file(int code) {
+    if (output_file == nullptr) return code;
+    if (!brief_output && code == 0) std::fputs("以上\n\n", output_file);
+    // A write error stays marked on the stream: this covers every write before.
+    bool failed = std::fflush(output_file) != 0 || std::ferror(output_file) != 0;
+    if (std::fclose(output_file) != 0) failed = true;
     output_file = nullptr;
     // Only a file this run made is taken away again: never a device, nor a file
     // that was there before.
     if (brief_output) remove_if_made_and_empty(output_file_name, output_file_made);
+    if (!failed) return code;
+    std::fprintf(stderr, OUTPUT_WRITE_ERROR, PROGRAM_NAME);
+    return code != 0 ? code : 2;
 }

@@ -30,7 +30,8 @@ void on_interrupt(int sig) {
         }
         print_stats_line(output_file, -1);
         fputs("\n\n", output_file);
-        fflush(output_file);
+        // The interrupt still ends the run (9); the lost report is told.
+        if (fflush(output_file) != 0 || ferror(output_file)) fprintf(stderr, OUTPUT_WRITE_ERROR, PROGRAM_NAME);
     }
     constexpr uint32_t SAVED_HELP = STIP_HELPMATE | STIP_HELPSTALE | STIP_HELPSELFMATE | STIP_HELPSELFSTALE | STIP_SERIES;
     if (sig != 0 && run_phase == 2 &&

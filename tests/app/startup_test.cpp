@@ -23,6 +23,7 @@
 #include "host/process.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
+#include "support/text_checks.h"
 
 namespace {
 
@@ -300,6 +301,53 @@ TEST(Startup, BriefOutputRemovesOnlyTheEmptyFileItMade) {
         if (there) {
             EXPECT_EQ(S_ISCHR(st.st_mode), c.is_device);
         }
+    }
+}
+
+// Every write into the output file and its close are checked: a file that
+// cannot take what is written ends the run with the output error and code 2,
+// with or without a solution written. /dev/full stands for a full disk, and so
+// does a file-size limit on a regular file.
+TEST(Startup, OutputThatCannotBeWrittenEndsWithCode2) {
+    const std::string error = "\n\nzorp: 出力ファイル書込みエラー...\n\n";
+    // Bytes of the header that long_search.txt writes into the output file.
+    const std::string scratch = temp_dir("output");
+    run_zorp({problem_file("long_search.txt"), "/L0", "/Oh.zro"}, scratch);
+    const rlim_t header = read_file(scratch + "/h.zro").size() - std::string("以上\n\n").size();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        rlim_t limit;  // file-size limit on a regular output file, or 0
+        std::vector<PtyInput> input;
+    } cases[] = {
+        {"no solution", {"devil_escape1.txt", "/O/dev/full"}, 2, 0, {}},
+        {"no search", {"mate3.txt", "/L0", "/O/dev/full"}, 2, 0, {}},
+        {"a solution", {"mate3.txt", "/O/dev/full"}, 2, 0, {}},
+        {"brief, a solution", {"mate3.txt", "/B2", "/O/dev/full"}, 2, 0, {}},
+        {"brief, nothing to write", {"devil_escape1.txt", "/B2", "/O/dev/full"}, 0, 0, {}},
+        {"full regular file", {"devil_escape1.txt", "/Oout.zro"}, 2, 100, {}},
+        // The interrupt keeps its own code; the lost report is told.
+        {"interrupted after the header", {"long_search.txt", "/Oout.zro"}, 9, header, {{"\x03", "解析時間", 500}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyOptions opts;
+        opts.args = c.args;
+        opts.args[0] = problem_file(c.args[0]);
+        opts.cwd = temp_dir("output");
+        opts.input = c.input;
+        opts.timeout_ms = 60000;
+        if (c.limit != 0) {
+            opts.limits = {{RLIMIT_FSIZE, c.limit}};
+            opts.ignored_signals = {SIGXFSZ};
+        }
+        PtyResult r = run_pty(ZORP_BINARY, opts);
+        const std::string out = lf_text(r.output);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, c.code) << out;
+        EXPECT_EQ(has(out, error), c.code != 0) << out;
+        EXPECT_TRUE(r.mode_restored);
     }
 }
 
