@@ -86,9 +86,3 @@ bool finish_replaced(ReplacedFile* file) {
     unlink(file->written.c_str());
     return false;
 }
-
-void abandon_replaced(ReplacedFile* file) {
-    if (file->stream != nullptr) std::fclose(file->stream);
-    file->stream = nullptr;
-    if (file->written != file->target) unlink(file->written.c_str());
-}

@@ -36,5 +36,3 @@ bool open_replaced(const char* name, ReplacedFile* file);
 // old one. False when a write, the close or the renaming failed; the new file is
 // then removed and the old one is left as it was.
 bool finish_replaced(ReplacedFile* file);
-// Closes the stream and removes the new file, leaving the old one as it was.
-void abandon_replaced(ReplacedFile* file);
