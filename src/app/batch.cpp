@@ -234,6 +234,16 @@ void inherit(char (&problem_slot)[N], const char (&sticky_slot)[N]) {
     if (problem_slot[0] == '\0') std::memcpy(problem_slot, sticky_slot, N);
 }
 
+// A problem file that could not be written whole (a full disk) ends the batch:
+// its child would only refuse it.
+void close_batch_problem(FILE* out) {
+    bool failed = std::fflush(out) != 0 || std::ferror(out) != 0;
+    if (std::fclose(out) != 0) failed = true;
+    if (!failed) return;
+    std::fprintf(stderr, "%s: バッチ処理用入力ファイル ZORP_IN.TXT 書込みエラー...\n", PROGRAM_NAME);
+    exit_program(1);
+}
+
 // Runs the program on the problem file just written.
 void solve_batch_problem() {
     char input_name[sizeof BATCH_INPUT_FILE];
@@ -557,7 +567,7 @@ void run_batch(FILE* in) {
             line = buf;
         }
         if (!end.complete()) continue;
-        std::fclose(out);
+        close_batch_problem(out);
         out = nullptr;
         solve_batch_problem();
         std::memset(&batch_problem, 0, sizeof batch_problem);
