@@ -484,3 +484,27 @@ TEST(BatchRun, ProblemFileThatCannotBeWrittenEndsTheBatch) {
         EXPECT_TRUE(r.mode_restored);
     }
 }
+
+// SIGTERM or SIGHUP to the batch parent while a child solves: the signal goes on
+// to the child, and the parent ends by it once the child has ended.
+TEST(BatchRun, EndingSignalReachesTheRunningChild) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const std::string dir = temp_dir("batch");
+        write_file(dir + "/batch.txt", lines_of(read_file(problem_file("long_search.txt")))[1] + "\n");
+        PtyOptions opts;
+        opts.args = {"batch.txt", "/EBATCH"};
+        opts.cwd = dir;
+        opts.timeout_ms = 30000;
+        PtyInput signal;
+        signal.wait_for = "展開局面数";
+        signal.delay_ms = 300;
+        signal.signal = sig;
+        opts.input = {signal};
+        PtyResult r = run_pty(ZORP_BINARY, opts);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.signal, sig) << lf_text(r.output);
+        EXPECT_EQ(r.left_running, 0);
+        EXPECT_TRUE(r.mode_restored);
+    }
+}
