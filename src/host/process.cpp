@@ -2,6 +2,7 @@
 #include "host/process.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +108,20 @@ uint64_t available_physical_memory() {
         if (limit < available) available = limit;
     }
     return available;
+}
+
+uint64_t address_space_left() {
+    rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+    // The first number of statm: pages mapped.
+    char text[128];
+    uint64_t mapped = 0;
+    if (read_small_file("/proc/self/statm", text, sizeof text)) {
+        long page = sysconf(_SC_PAGESIZE);
+        mapped = std::strtoull(text, nullptr, 10) * static_cast<uint64_t>(page > 0 ? page : 4096);
+    }
+    const uint64_t cap = limit.rlim_cur;
+    return cap > mapped ? cap - mapped : 0;
 }
 
 namespace {
