@@ -17,8 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 extern char** environ;
@@ -68,8 +66,14 @@ std::vector<pid_t> session_processes(pid_t sid) {
         char* end = nullptr;
         long p = std::strtol(e->d_name, &end, 10);
         if (p <= 0 || *end != '\0') continue;
-        std::ifstream f(std::string("/proc/") + e->d_name + "/stat");
-        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        // A process may end while it is read: plain reads, which then just fail.
+        char buf[1024];
+        size_t n = 0;
+        if (FILE* f = std::fopen((std::string("/proc/") + e->d_name + "/stat").c_str(), "r")) {
+            n = std::fread(buf, 1, sizeof buf, f);
+            std::fclose(f);
+        }
+        const std::string text(buf, n);
         size_t close = text.rfind(')');
         if (close == std::string::npos) continue;
         std::istringstream fields(text.substr(close + 1));
