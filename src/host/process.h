@@ -30,5 +30,7 @@ uint64_t address_space_left();
 // Runs the program at path with the argument vector argv (argv[0] first, ended
 // by a null pointer) and the current environment, and waits for it to end.
 // Returns its exit status (128 + the signal number when a signal ended it), or
-// -1 with errno set when it could not be started or waited for.
+// -1 with errno set when it could not be started or waited for. SIGTERM or
+// SIGHUP meanwhile is passed on to the child, and once the child has ended this
+// process ends by that signal.
 int run_program(const char* path, char* const argv[]);
