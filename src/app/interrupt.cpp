@@ -30,14 +30,16 @@ void on_interrupt(int sig) {
         }
         print_stats_line(output_file, -1);
         fputs("\n\n", output_file);
-        // The interrupt still ends the run (9); the lost report is told.
-        if (fflush(output_file) != 0 || ferror(output_file)) fprintf(stderr, OUTPUT_WRITE_ERROR, PROGRAM_NAME);
+        fflush(output_file);
     }
     constexpr uint32_t SAVED_HELP = STIP_HELPMATE | STIP_HELPSTALE | STIP_HELPSELFMATE | STIP_HELPSELFSTALE | STIP_SERIES;
     if (sig != 0 && run_phase == 2 &&
         (((stip_flags & SAVED_HELP) && !(search_opts & SO_WFS)) || (stip_flags & STIP_RETRO)))
         write_save_file();
     print_memory_report();
+    // The interrupt still ends the run (9); a report the output file lost is told.
+    if (output_file != nullptr && (fflush(output_file) != 0 || ferror(output_file)))
+        fprintf(stderr, OUTPUT_WRITE_ERROR, PROGRAM_NAME);
     fprintf(stderr, "%s: シグナル受信 - %d\n", PROGRAM_NAME, sig);
     exit_program(9);
 }
