@@ -42,17 +42,23 @@ void remove_if_made_and_empty(const char* name, const AppendedFile& file) {
     unlink(name);
 }
 
+namespace {
+
+bool open_in_place(const char* name, ReplacedFile* file) {
+    file->target = file->written = name;
+    file->stream = std::fopen(name, "w");
+    return file->stream != nullptr;
+}
+
+}  // namespace
+
 bool open_replaced(const char* name, ReplacedFile* file) {
     *file = ReplacedFile{};
     file->target = name;
     struct stat st;
     const bool exists = stat(name, &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        // Nothing can be put in the place of a device or a pipe: it is written as it is.
-        file->written = name;
-        file->stream = std::fopen(name, "w");
-        return file->stream != nullptr;
-    }
+    // Nothing can be put in the place of a device or a pipe: it is written as it is.
+    if (exists && !S_ISREG(st.st_mode)) return open_in_place(name, file);
     struct stat link;
     if (exists && lstat(name, &link) == 0 && S_ISLNK(link.st_mode)) {
         char real[PATH_MAX];
@@ -60,6 +66,8 @@ bool open_replaced(const char* name, ReplacedFile* file) {
     }
     file->written = file->target + "." + std::to_string(getpid()) + ".tmp";
     int fd = open(file->written.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    // A directory that takes no new file still lets an existing file be rewritten.
+    if (fd < 0 && exists && (errno == EACCES || errno == EPERM)) return open_in_place(name, file);
     if (fd < 0) return false;
     // The new file keeps the permissions of the one it replaces.
     if (exists) fchmod(fd, st.st_mode & 07777);

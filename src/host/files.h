@@ -29,8 +29,9 @@ struct ReplacedFile {
 };
 
 // Opens the stream for the new content of name: a new file in the same directory
-// when name is a regular file or does not exist yet, else (a device, a pipe)
-// name itself. False, errno set, when it cannot be opened.
+// when name is a regular file or does not exist yet, else (a device, a pipe, or
+// a file whose directory takes no new file) name itself. False, errno set, when
+// it cannot be opened.
 bool open_replaced(const char* name, ReplacedFile* file);
 // Flushes, syncs and closes the stream and puts the new file in the place of the
 // old one. False when a write, the close or the renaming failed; the new file is
