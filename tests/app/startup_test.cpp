@@ -287,7 +287,7 @@ TEST(Startup, BriefOutputRemovesOnlyTheEmptyFileItMade) {
         }
         std::vector<std::string> args;
         if (c.batch) {
-            write_file(dir + "/batch.txt", std::string(c.search ? "" : "//L0\n") + "//B2\n" + read_file(problem_file("mate3.txt")));
+            write_file(dir + "/batch.txt", "//L0\n//B2\n" + read_file(problem_file("mate3.txt")));
             args = {"batch.txt", "/EBATCH", "/O" + path};
         } else {
             args = {problem_file("mate3.txt"), "/B2", "/O" + path};
