@@ -11,6 +11,7 @@
 #include "core/program.h"
 #include "core/records.h"
 #include "core/text.h"
+#include "host/files.h"
 #include "host/process.h"
 #include "problem/options.h"
 
@@ -231,6 +232,16 @@ void put_slot(FILE* out, const char* slot) {
 template <size_t N>
 void inherit(char (&problem_slot)[N], const char (&sticky_slot)[N]) {
     if (problem_slot[0] == '\0') std::memcpy(problem_slot, sticky_slot, N);
+}
+
+// A problem file that could not be written whole (a full disk) ends the batch:
+// its child would only refuse it.
+void close_batch_problem(FILE* out) {
+    bool failed = std::fflush(out) != 0 || std::ferror(out) != 0;
+    if (std::fclose(out) != 0) failed = true;
+    if (!failed) return;
+    std::fprintf(stderr, "%s: バッチ処理用入力ファイル ZORP_IN.TXT 書込みエラー...\n", PROGRAM_NAME);
+    exit_program(1);
 }
 
 // Runs the program on the problem file just written.
@@ -513,6 +524,14 @@ int is_problem_text_complete(const char* line) {
 
 void run_batch(FILE* in) {
     std::fputs("バッチモード実行を開始します。\n\n", stdout);
+    // The children write the output file. One that the command line's open has
+    // just made is theirs to make again, so that a child under brief output that
+    // leaves it empty removes it.
+    if (output_file != nullptr) {
+        std::fclose(output_file);
+        output_file = nullptr;
+        remove_if_made_and_empty(output_file_name, output_file_made);
+    }
     fill_sticky_slots();
     std::memset(&batch_problem, 0, sizeof batch_problem);
     problem_title[0] = '\0';
@@ -549,7 +568,7 @@ void run_batch(FILE* in) {
             line = buf;
         }
         if (!end.complete()) continue;
-        std::fclose(out);
+        close_batch_problem(out);
         out = nullptr;
         solve_batch_problem();
         std::memset(&batch_problem, 0, sizeof batch_problem);

@@ -10,6 +10,7 @@
 #include "core/program.h"
 #include "core/records.h"
 #include "core/text.h"
+#include "host/files.h"
 #include "host/process.h"
 #include "problem/fairy_definitions.h"
 #include "problem/options.h"
@@ -268,8 +269,13 @@ FILE* parse_command_line(int argc, char** argv) {
                 parse_m_option(option_arg);
                 break;
             case 'O':
-                if (output_file == nullptr)
-                    output_file = open_or_exit(output_file_name, "a", "%s: 出力ファイル %s オープンエラー...\n\n");
+                if (output_file == nullptr) {
+                    output_file = open_appending(output_file_name, &output_file_made);
+                    if (output_file == nullptr) {
+                        std::fprintf(stderr, "%s: 出力ファイル %s オープンエラー...\n\n", prog_name, output_file_name);
+                        exit_program(1);
+                    }
+                }
                 std::strcpy(output_file_name_default, output_file_name);
                 break;
             case 'P':
@@ -352,14 +358,17 @@ int read_env_file() {
     return 0;
 }
 
-void close_output_file(int code) {
-    if (output_file != nullptr) {
-        if (!brief_output && code != 1) std::fputs("以上\n\n", output_file);
-        std::fclose(output_file);
-        output_file = nullptr;
-    }
-    if (brief_output) {
-        struct stat st;
-        if (stat(output_file_name, &st) == 0 && st.st_size == 0) std::remove(output_file_name);
-    }
+int close_output_file(int code) {
+    if (output_file == nullptr) return code;
+    if (!brief_output && code == 0) std::fputs("以上\n\n", output_file);
+    // A write error stays marked on the stream: this covers every write before.
+    bool failed = std::fflush(output_file) != 0 || std::ferror(output_file) != 0;
+    if (std::fclose(output_file) != 0) failed = true;
+    output_file = nullptr;
+    // Only a file this run made is taken away again: never a device, nor a file
+    // that was there before.
+    if (brief_output) remove_if_made_and_empty(output_file_name, output_file_made);
+    if (!failed) return code;
+    std::fprintf(stderr, OUTPUT_WRITE_ERROR, PROGRAM_NAME);
+    return code != 0 ? code : 2;
 }

@@ -11,9 +11,12 @@ FILE* parse_command_line(int argc, char** argv);
 // '*' for a file name, '?' for an error, -1 at the end. The value is left in option_arg.
 int scan_option(char** argv, const char* option_template);
 
-// Closing of the run with exit code code: "以上" ends the output file unless the
-// output is brief or the run failed (1); a brief output file left empty is removed.
-void close_output_file(int code);
+// Closing of the run with exit code code: "以上" ends the output file when the
+// run succeeded (0) and the output is not brief; a brief output file that this
+// run made and left empty is removed. Returns the exit code: code, or 2 (after
+// the output-error message) when any write or the close of the file failed and
+// the run had not failed already.
+int close_output_file(int code);
 
 // Reads "zorp_env.txt" (current directory, then the program directory). 0, or -1
 // when its fairy section failed.

@@ -37,6 +37,9 @@ void on_interrupt(int sig) {
         (((stip_flags & SAVED_HELP) && !(search_opts & SO_WFS)) || (stip_flags & STIP_RETRO)))
         write_save_file();
     print_memory_report();
+    // The interrupt still ends the run (9); a report the output file lost is told.
+    if (output_file != nullptr && (fflush(output_file) != 0 || ferror(output_file)))
+        fprintf(stderr, OUTPUT_WRITE_ERROR, PROGRAM_NAME);
     fprintf(stderr, "%s: シグナル受信 - %d\n", PROGRAM_NAME, sig);
     exit_program(9);
 }

@@ -28,12 +28,19 @@ namespace {
     exit_program(code);
 }
 
+// The header in the output file: a file that cannot take it ends the run
+// before the search.
+void write_output_header(int resume) {
+    if (output_file == nullptr) return;
+    if (!brief_output) print_header(output_file, resume);
+    if (std::fflush(output_file) != 0 || std::ferror(output_file)) finish(close_output_file(2));
+}
+
 // Modes 0 and 7 after a successful read or resume.
 [[noreturn]] void solve(FILE* in) {
     if (in != nullptr) std::fclose(in);
     if (solution_limit != 0) run_search();
-    close_output_file(0);
-    finish(0);
+    finish(close_output_file(0));
 }
 
 }  // namespace
@@ -60,11 +67,8 @@ int main(int argc, char** argv) {
     FILE* in = parse_command_line(argc, argv);
     switch (run_phase) {
         case 7:
-            if (resume_from_save_file() != 0) {
-                close_output_file(1);
-                finish(1);
-            }
-            if (output_file != nullptr && !brief_output) print_header(output_file, 1);
+            if (resume_from_save_file() != 0) finish(close_output_file(1));
+            write_output_header(1);
             solve(in);
         case 9:
             run_editor();
@@ -72,14 +76,8 @@ int main(int argc, char** argv) {
             run_batch(in);
         default:
             ZORP_ASSERT(run_phase == 0);
-            if (read_problem(in) != 0) {
-                close_output_file(1);
-                finish(1);
-            }
-            if (output_file != nullptr && !brief_output) {
-                print_header(output_file, 0);
-                std::fflush(output_file);
-            }
+            if (read_problem(in) != 0) finish(close_output_file(1));
+            write_output_header(0);
             solve(in);
     }
 }

@@ -9,6 +9,7 @@
 
 #include "core/program.h"
 #include "host/console.h"
+#include "host/files.h"
 #include "problem/fairy_definitions.h"
 #include "problem/notation.h"
 #include "problem/options.h"
@@ -95,20 +96,6 @@ void write_fairy_options(FILE* out) {
 [[noreturn]] void refuse_save_file(const char* what) {
     std::fprintf(stderr, "\n\n%s: 待避ファイル %s %s...\n\n", PROGRAM_NAME, save_file_name, what);
     exit_program(2);
-}
-
-FILE* open_save_file(const char* mode) {
-    FILE* f = std::fopen(save_file_name, mode);
-    if (f == nullptr) refuse_save_file("オープンエラー");
-    std::setvbuf(f, save_buffer, _IOFBF, sizeof save_buffer);
-    return f;
-}
-
-// A save file that could not be written whole is not left looking complete.
-void close_save_file(FILE* f) {
-    bool failed = std::ferror(f) != 0;
-    if (std::fclose(f) != 0) failed = true;
-    if (failed) refuse_save_file("出力エラー");
 }
 
 }  // namespace
@@ -225,13 +212,15 @@ int write_save_file() {
     std::printf("待避ファイル：%s\n\n", save_file_name);
     if (output_file != nullptr && !brief_output) std::fprintf(output_file, "待避ファイル：%s\n\n", save_file_name);
 
-    FILE* f = open_save_file("w");
+    // The new file is written beside the old one and takes its place only once
+    // it is complete: a failed write (a full disk) leaves the old file as it was.
+    ReplacedFile file;
+    if (!open_replaced(save_file_name, &file)) refuse_save_file("オープンエラー");
+    std::setvbuf(file.stream, save_buffer, _IOFBF, sizeof save_buffer);
     // The file describes the whole problem.
     if (stip_flags & STIP_RETRO) move_limit = target_moves;
-    write_save_head(f);
-    close_save_file(f);
-    f = open_save_file("ab");
-    write_save_sections(f);
-    close_save_file(f);
+    write_save_head(file.stream);
+    write_save_sections(file.stream);
+    if (!finish_replaced(&file)) refuse_save_file("出力エラー");
     return 0;
 }

@@ -1,19 +1,22 @@
 // Position and node pools, free lists and child lists.
 //
 // Each pool lives in one range of address space reserved at its first growth,
-// large enough for every block a 32-bit budget can allow; blocks are committed
-// as the pool grows, so an index turns into a pointer with one add. Record 0 of
-// each range is never handed out: index 0 means "none".
+// large enough for every block the budget can allow (less under an
+// address-space limit); blocks are committed as the pool grows, so an index
+// turns into a pointer with one add. Record 0 of each range is never handed
+// out: index 0 means "none".
 #include "core/pools.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 
 #include "core/program.h"
 #include "core/text.h"
+#include "host/process.h"
 
 PHASE* phase_pool_base = nullptr;
 NODE* node_pool_base = nullptr;
@@ -68,22 +71,21 @@ uint64_t area_bytes(uint32_t blocks, uint32_t per_block, size_t record) {
     return (1 + uint64_t{blocks} * per_block) * record;
 }
 
+// Room for the blocks the budget allows this pool (the other pool's blocks count
+// against the same budget, so each can at most take all of it), within what
+// 32-bit indices reach.
 bool reserve_area(PoolArea& a, uint64_t block_bytes, uint32_t per_block, size_t record) {
-    uint32_t wanted = static_cast<uint32_t>(UINT32_MAX / block_bytes);
-    // Where address space is limited, settle for what the present budget allows.
-    uint32_t fallback = static_cast<uint32_t>(memory_limit / block_bytes);
-    for (uint32_t blocks : {wanted, fallback}) {
-        if (blocks == 0) continue;
-        size_t bytes = round_to_page(area_bytes(blocks, per_block, record));
-        void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (p == MAP_FAILED) continue;
-        a.base = static_cast<uint8_t*>(p);
-        a.reserved = bytes;
-        a.committed = 0;
-        a.capacity = blocks;
-        return true;
-    }
-    return false;
+    uint64_t blocks = std::max<uint64_t>(memory_limit / block_bytes, 1);
+    blocks = std::min<uint64_t>(blocks, (UINT32_MAX - 1) / per_block);
+    void* p = nullptr;
+    size_t bytes = reserve_address_space(area_bytes(static_cast<uint32_t>(blocks), per_block, record),
+                                         area_bytes(1, per_block, record), &p);
+    if (bytes == 0) return false;
+    a.base = static_cast<uint8_t*>(p);
+    a.reserved = bytes;
+    a.committed = 0;
+    a.capacity = static_cast<uint32_t>(std::min<uint64_t>((bytes / record - 1) / per_block, blocks));
+    return true;
 }
 
 // Makes block number blocks_now usable (zero-filled); false when that fails.
@@ -173,6 +175,22 @@ void push_free(NODE* ndp) {
 }
 
 }  // namespace
+
+size_t reserve_address_space(uint64_t wanted, uint64_t least, void** base) {
+    const uint64_t left = address_space_left();
+    if (left != UINT64_MAX) wanted = std::min(wanted, left / 2);
+    least = round_to_page(std::max<uint64_t>(least, 1));
+    uint64_t bytes = std::max<uint64_t>(round_to_page(wanted), least);
+    for (;;) {
+        void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p != MAP_FAILED) {
+            *base = p;
+            return static_cast<size_t>(bytes);
+        }
+        if (bytes == least) return 0;
+        bytes = std::max<uint64_t>(round_to_page(bytes / 2), least);
+    }
+}
 
 PHASE* alloc_phase() {
     if (phase_free == 0) grow_phase_pool();
@@ -327,13 +345,13 @@ NodeListCounts count_node_lists() {
 }
 
 void reset_pools() {
+    // The next growth reserves afresh, for the budget then in force.
     for (PoolArea* a : {&phase_area, &node_area}) {
-        if (a->base && a->committed) {
-            madvise(a->base, a->committed, MADV_DONTNEED);
-            mprotect(a->base, a->committed, PROT_NONE);
-        }
-        a->committed = 0;
+        if (a->base) munmap(a->base, a->reserved);
+        *a = PoolArea{};
     }
+    phase_pool_base = nullptr;
+    node_pool_base = nullptr;
     phase_blocks = node_blocks = 0;
     phase_free = node_free = node_free_hashed = node_free_backup = 0;
     node_free_count = 0;

@@ -64,6 +64,14 @@ inline uint32_t devil_node_bucket(const NODE* ndp) {
            NODE_TABLE_MASK;
 }
 
+// Reserves address space (no access, nothing committed) for an area that may
+// grow to wanted bytes. Under an address-space limit it takes at most half of
+// what the limit leaves, the rest staying for the areas reserved after it and
+// for the heap; where the mapping fails it halves its request, down to least.
+// Returns the bytes reserved, a page multiple (0 when not even least could be
+// had), and their start in *base.
+size_t reserve_address_space(uint64_t wanted, uint64_t least, void** base);
+
 // Both pools back to their empty start state, memory discarded (tests only: a run
 // never shrinks its pools).
 void reset_pools();

@@ -17,6 +17,10 @@ extern int64_t start_time;
 // a resumed search that has already run long.
 int64_t clock_seconds();
 
+// The message of an output file that could not be written (program name); the
+// run ends with code 2.
+constexpr const char OUTPUT_WRITE_ERROR[] = "\n\n%s: 出力ファイル書込みエラー...\n\n";
+
 // Every orderly end of the process: shows the cursor again and exits.
 [[noreturn]] void exit_program(int code);
 // An allocation that cannot be met, naming its area: ends through the interrupt

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/dispatch_table.h"
+#include "host/files.h"
 
 PHASE phase_template;
 uint8_t phase_flags_init = 0;
@@ -34,6 +35,7 @@ char output_file_name[288];
 char output_file_name_default[288];
 char save_file_name[256] = "ZR000.zrs";
 FILE* output_file = nullptr;
+AppendedFile output_file_made;
 FILE* resume_file = nullptr;
 uint8_t resume_requested = 0;
 uint8_t pause_at_exit = 0, pause_at_exit_default = 0;

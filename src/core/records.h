@@ -502,6 +502,9 @@ extern char output_file_name[288];
 extern char output_file_name_default[288];
 extern char save_file_name[256];
 extern FILE* output_file;
+// Whether the open of output_file made the file (host/files.h).
+struct AppendedFile;
+extern AppendedFile output_file_made;
 extern FILE* resume_file;
 extern uint8_t resume_requested;
 extern const char* e_option_text;   // the /E value being parsed, as typed

@@ -2,10 +2,12 @@
 #include "host/process.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,16 +110,89 @@ uint64_t available_physical_memory() {
     return available;
 }
 
+uint64_t address_space_left() {
+    rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+    // The first number of statm: pages mapped.
+    char text[128];
+    uint64_t mapped = 0;
+    if (read_small_file("/proc/self/statm", text, sizeof text)) {
+        long page = sysconf(_SC_PAGESIZE);
+        mapped = std::strtoull(text, nullptr, 10) * static_cast<uint64_t>(page > 0 ? page : 4096);
+    }
+    const uint64_t cap = limit.rlim_cur;
+    return cap > mapped ? cap - mapped : 0;
+}
+
+namespace {
+
+// The signals that end a run: while a child runs they are passed on to it.
+constexpr int forwarded_signals[] = {SIGTERM, SIGHUP};
+constexpr int forwarded_count = sizeof forwarded_signals / sizeof forwarded_signals[0];
+
+volatile sig_atomic_t running_child = 0;
+volatile sig_atomic_t forwarded_signal = 0;
+
+void forward_to_child(int sig) {
+    forwarded_signal = sig;
+    const pid_t child = running_child;
+    if (child > 0) kill(child, sig);
+}
+
+}  // namespace
+
+// SIGTERM and SIGHUP that reach this process while the child runs are sent on to
+// the child; once it has ended, this process ends by the same signal through the
+// action it had before (which puts the terminal back). The signals stay blocked
+// from before the start until the child's id is known, and the child starts with
+// the mask of this process.
 int run_program(const char* path, char* const argv[]) {
+    sigset_t ending, mask;
+    sigemptyset(&ending);
+    for (int sig : forwarded_signals) sigaddset(&ending, sig);
+    sigprocmask(SIG_BLOCK, &ending, &mask);
+    forwarded_signal = 0;
+    struct sigaction forward {}, previous[forwarded_count];
+    forward.sa_handler = forward_to_child;
+    sigemptyset(&forward.sa_mask);
+    bool installed[forwarded_count] = {};
+    for (int i = 0; i < forwarded_count; ++i) {
+        sigaction(forwarded_signals[i], nullptr, &previous[i]);
+        // An ignored signal (nohup) stays ignored, in the child too.
+        if (previous[i].sa_handler == SIG_IGN) continue;
+        installed[i] = sigaction(forwarded_signals[i], &forward, nullptr) == 0;
+    }
+    auto restore = [&] {
+        for (int i = 0; i < forwarded_count; ++i)
+            if (installed[i]) sigaction(forwarded_signals[i], &previous[i], nullptr);
+        sigprocmask(SIG_SETMASK, &mask, nullptr);
+    };
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setsigmask(&attr, &mask);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
     pid_t pid;
-    int err = posix_spawn(&pid, path, nullptr, nullptr, argv, environ);
+    int err = posix_spawn(&pid, path, nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
     if (err != 0) {
+        restore();
         errno = err;
         return -1;
     }
+    running_child = pid;
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+    int waited;
+    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    const int wait_error = errno;
+    running_child = 0;
+    restore();
+    if (forwarded_signal != 0) raise(forwarded_signal);
+    if (waited < 0) {
+        errno = wait_error;
+        return -1;
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

@@ -23,8 +23,14 @@ uint64_t available_physical_memory();
 // (UINT64_MAX when none is set).
 uint64_t meminfo_available(const char* meminfo_text);
 uint64_t cgroup_memory_limit(const char* root, const char* path, const char* file);
+// Address space this process may still map under its address-space limit
+// (RLIMIT_AS): the limit less what is mapped now; UINT64_MAX when no limit is set.
+uint64_t address_space_left();
+
 // Runs the program at path with the argument vector argv (argv[0] first, ended
 // by a null pointer) and the current environment, and waits for it to end.
 // Returns its exit status (128 + the signal number when a signal ended it), or
-// -1 with errno set when it could not be started or waited for.
+// -1 with errno set when it could not be started or waited for. SIGTERM or
+// SIGHUP meanwhile is passed on to the child, and once the child has ended this
+// process ends by that signal.
 int run_program(const char* path, char* const argv[]);

@@ -8,6 +8,7 @@
 #include "core/program.h"
 #include "core/records.h"
 #include "core/text.h"
+#include "host/files.h"
 #include "problem/fairy_definitions.h"
 #include "problem/input_errors.h"
 #include "problem/move_tables.h"
@@ -114,7 +115,7 @@ int read_option_line(char* slash, FILE* in, long position) {
             std::strcpy(output_file_name, typed_value);
             if (sticky) std::strcpy(output_file_name_default, typed_value);
             if (output_file != nullptr) std::fclose(output_file);
-            output_file = std::fopen(output_file_name, "a");
+            output_file = open_appending(output_file_name, &output_file_made);
             if (output_file == nullptr) {
                 std::fprintf(stderr, "%s: 出力ファイル %s オープンエラー...\n\n", PROGRAM_NAME, output_file_name);
                 return -1;

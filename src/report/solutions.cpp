@@ -44,7 +44,7 @@ inline const char* face_of(int pc) {
 // A write error on a stream ends the run.
 void check_stream(FILE* stream) {
     if (!std::ferror(stream)) return;
-    std::fprintf(stderr, "\n\n%s: 出力ファイル書込みエラー...\n\n", PROGRAM_NAME);
+    std::fprintf(stderr, OUTPUT_WRITE_ERROR, PROGRAM_NAME);
     exit_program(2);
 }
 

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/pools.h"
 #include "core/program.h"
 #include "core/side.h"
 #include "core/text.h"
@@ -41,17 +42,21 @@ size_t page_round(uint64_t bytes) {
     return static_cast<size_t>((bytes + page - 1) / page * page);
 }
 
+// Entries the in-sequence tables may take beside the escape tables.
+constexpr uint64_t SEQUENCE_ENTRIES = uint64_t{1} << 22;
+
+// Room for the escape tables as they are set up, for all the entries their
+// growth under the budget can add, and for the in-sequence tables.
 bool reserve_area() {
-    // As many entries as 32-bit indices reach; less where address space is short.
-    for (uint64_t entries : {uint64_t{UINT32_MAX} / 4, uint64_t{1} << 26, uint64_t{1} << 22}) {
-        size_t bytes = page_round(entries * sizeof(HASH_POS));
-        void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (p == MAP_FAILED) continue;
-        hash_pos_base = static_cast<HASH_POS*>(p);
-        area_reserved = bytes;
-        return true;
-    }
-    return false;
+    uint64_t entries = uint64_t{memory_limit} / sizeof(HASH_POS) + static_cast<uint64_t>(std::max(mhe_entry_count, 0)) +
+                       static_cast<uint64_t>(std::max(mye_entry_count, 0)) + SEQUENCE_ENTRIES;
+    entries = std::min<uint64_t>(entries, uint64_t{UINT32_MAX} / 4);
+    void* p = nullptr;
+    size_t bytes = reserve_address_space(entries * sizeof(HASH_POS), SPH_BLOCK * sizeof(HASH_POS), &p);
+    if (bytes == 0) return false;
+    hash_pos_base = static_cast<HASH_POS*>(p);
+    area_reserved = bytes;
+    return true;
 }
 
 inline bool same_keys(const HASH_POS* e, const PHASE* php) {
@@ -344,10 +349,10 @@ HASH_POS* alloc_hash_pos() {
 }
 
 void reset_hash_pos_area() {
-    if (hash_pos_base && area_committed) {
-        madvise(hash_pos_base, area_committed, MADV_DONTNEED);
-        mprotect(hash_pos_base, area_committed, PROT_NONE);
-    }
+    // The next request reserves afresh, for the budget and tables then in force.
+    if (hash_pos_base) munmap(hash_pos_base, area_reserved);
+    hash_pos_base = nullptr;
+    area_reserved = 0;
     area_committed = 0;
     area_used = 1;
     hash_pos_free = mhe_free = mye_free = 0;

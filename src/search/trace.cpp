@@ -26,7 +26,7 @@ unsigned number_ring_turn = 0;
 // A stream the trace could not write to ends the run as a failed solution write does.
 void check_written(FILE* stream) {
     if (!std::ferror(stream)) return;
-    std::fprintf(stderr, "\n\n%s: 出力ファイル書込みエラー...\n\n", PROGRAM_NAME);
+    std::fprintf(stderr, OUTPUT_WRITE_ERROR, PROGRAM_NAME);
     exit_program(2);
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -483,4 +484,63 @@ TEST(BatchRun, ProgramSolvesEachProblem) {
     EXPECT_NE(first, std::string::npos) << out;
     EXPECT_NE(second, std::string::npos) << out;
     EXPECT_LT(first, second);
+}
+
+// A problem file that cannot be written whole (a full disk: a file-size limit of
+// 0, or the file being /dev/full) ends the batch before any child runs.
+TEST(BatchRun, ProblemFileThatCannotBeWrittenEndsTheBatch) {
+    struct Case {
+        const char* name;
+        bool limited;  // file-size limit 0, else the problem file is a link to /dev/full
+    } cases[] = {{"file-size limit", true}, {"device", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = temp_dir("batch");
+        write_file(dir + "/batch.txt",
+                   "最善詰 53KI +KI, 51OU +HI2KA2KI2GI4KE4KY4FU18 #1\n"
+                   "最善詰 53KI +KI, 51OU +HI2KA2KI2GI4KE4KY4FU18 #1\n");
+        PtyOptions opts;
+        opts.args = {"batch.txt", "/EBATCH"};
+        opts.cwd = dir;
+        opts.timeout_ms = 20000;
+        if (c.limited) {
+            opts.limits = {{RLIMIT_FSIZE, 0}};
+            opts.ignored_signals = {SIGXFSZ};
+        } else {
+            ASSERT_EQ(symlink("/dev/full", (dir + "/" + BATCH_INPUT_FILE).c_str()), 0);
+        }
+        PtyResult r = run_pty(ZORP_BINARY, opts);
+        const std::string out = lf_text(r.output);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, 1) << out;
+        EXPECT_TRUE(has(out, "バッチモード実行を開始します。\n\nzorp: バッチ処理用入力ファイル ZORP_IN.TXT 書込みエラー...\n"))
+            << out;
+        // No child ran: the banner stands once.
+        EXPECT_EQ(out.find("zorp 0.1"), out.rfind("zorp 0.1")) << out;
+        EXPECT_TRUE(r.mode_restored);
+    }
+}
+
+// SIGTERM or SIGHUP to the batch parent while a child solves: the signal goes on
+// to the child, and the parent ends by it once the child has ended.
+TEST(BatchRun, EndingSignalReachesTheRunningChild) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const std::string dir = temp_dir("batch");
+        write_file(dir + "/batch.txt", lines_of(read_file(problem_file("long_search.txt")))[1] + "\n");
+        PtyOptions opts;
+        opts.args = {"batch.txt", "/EBATCH"};
+        opts.cwd = dir;
+        opts.timeout_ms = 30000;
+        PtyInput signal;
+        signal.wait_for = "展開局面数";
+        signal.delay_ms = 300;
+        signal.signal = sig;
+        opts.input = {signal};
+        PtyResult r = run_pty(ZORP_BINARY, opts);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.signal, sig) << lf_text(r.output);
+        EXPECT_EQ(r.left_running, 0);
+        EXPECT_TRUE(r.mode_restored);
+    }
 }

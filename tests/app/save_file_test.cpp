@@ -2,8 +2,11 @@
 // read back record by record, cut and corrupted files, the prompt, the head,
 // and when the interrupt handler offers the file.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -589,4 +592,79 @@ TEST_F(SaveFileTest, InterruptOffersTheFileWhereItCanBeResumed) {
     }
     stip_flags = STIP_MATE;
     run_phase = 0;
+}
+
+// A helpmate search interrupted with Ctrl+C and the save file accepted. The new
+// file is written beside the old one and takes its place only when complete: a
+// full disk (a file-size limit) leaves the old file as it was, and a device
+// under the name is written as it is, never replaced by a file.
+TEST(SaveFileRun, NewFileTakesThePlaceOfTheOldOnlyWhenComplete) {
+    const std::string old_save = "旧待避ファイル\n";
+    struct Case {
+        const char* name;
+        const char* link_to;  // ZR000.zrs is a symbolic link to this, or a file holding old_save
+        rlim_t limit;         // file-size limit, or 0
+        int code;
+        const char* message;
+    } cases[] = {
+        {"old file replaced", nullptr, 0, 9, nullptr},
+        {"full disk", nullptr, 4096, 2, "\n\nzorp: 待避ファイル ZR000.zrs 出力エラー...\n\n"},
+        {"link to a file", "saves/kept.zrs", 0, 9, nullptr},
+        {"device", "/dev/full", 0, 2, "\n\nzorp: 待避ファイル ZR000.zrs 出力エラー...\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = temp_dir("save");
+        write_file(dir + "/help.txt", "協力詰 +HIKA, 55OU +HIKA4KI4GI4KE4KY3FU18 #9\n");
+        std::string saved = dir + "/ZR000.zrs";
+        if (c.link_to != nullptr) {
+            mkdir((dir + "/saves").c_str(), 0755);
+            if (c.link_to[0] != '/') {
+                saved = dir + "/" + c.link_to;
+                write_file(saved, old_save);
+            }
+            ASSERT_EQ(symlink(c.link_to, (dir + "/ZR000.zrs").c_str()), 0);
+        } else {
+            write_file(saved, old_save);
+        }
+        PtyOptions opts;
+        opts.args = {"help.txt", "/L100000"};
+        opts.cwd = dir;
+        opts.input = {{"\x03", "解析時間", 200}, {"y", "[Y/n] "}};
+        opts.timeout_ms = 60000;
+        if (c.limit != 0) {
+            opts.limits = {{RLIMIT_FSIZE, c.limit}};
+            opts.ignored_signals = {SIGXFSZ};
+        }
+        PtyResult r = run_pty(ZORP_BINARY, opts);
+        const std::string out = lf_text(r.output);
+        ASSERT_TRUE(has(out, "待避ファイル：ZR000.zrs\n\n")) << "the search ended before the interrupt was seen\n" << out;
+        EXPECT_EQ(r.exit_code, c.code) << out;
+        if (c.message != nullptr) {
+            EXPECT_TRUE(has(out, c.message)) << out;
+        }
+        if (c.link_to != nullptr) {
+            struct stat st;
+            EXPECT_EQ(lstat((dir + "/ZR000.zrs").c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+        }
+        if (c.link_to == nullptr || c.link_to[0] != '/') {
+            const std::string file = read_file(saved);
+            if (c.code == 9) {
+                EXPECT_EQ(file.rfind(";zorp ", 0), 0u) << file.substr(0, 100);
+            } else {
+                EXPECT_TRUE(file == old_save) << "a file of " << file.size() << " bytes took the old one's place";
+            }
+        }
+        // Nothing is left beside the file.
+        int entries = 0;
+        for (const char* sub : {"", "/saves"}) {
+            if (DIR* d = opendir((dir + sub).c_str())) {
+                while (dirent* e = readdir(d))
+                    if (std::string(e->d_name).find(".tmp") != std::string::npos) ++entries;
+                closedir(d);
+            }
+        }
+        EXPECT_EQ(entries, 0);
+    }
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,9 +19,11 @@
 #include "core/program.h"
 #include "core/records.h"
 #include "host/console.h"
+#include "host/files.h"
 #include "host/process.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
+#include "support/text_checks.h"
 
 namespace {
 
@@ -250,7 +253,7 @@ TEST(Startup, ClosingWritesEndLineAndDropsEmptyBriefFile) {
         SCOPED_TRACE(c.name);
         std::string path = dir + "/out.zro";
         std::snprintf(output_file_name, sizeof output_file_name, "%s", path.c_str());
-        output_file = std::fopen(output_file_name, "a");
+        output_file = open_appending(output_file_name, &output_file_made);
         ASSERT_NE(output_file, nullptr);
         std::fputs(c.content, output_file);
         brief_output = c.brief;
@@ -265,6 +268,106 @@ TEST(Startup, ClosingWritesEndLineAndDropsEmptyBriefFile) {
     }
     brief_output = 0;
     output_file_name[0] = 0;
+}
+
+// Under brief output the closing removes an output file that this run made and
+// left empty, and nothing else: not a file that was there before, not a device.
+// A batch's children open the file through their problem's option lines.
+TEST(Startup, BriefOutputRemovesOnlyTheEmptyFileItMade) {
+    const auto nothing = [](const std::string&) { return true; };
+    const auto empty_file = [](const std::string& p) {
+        write_file(p, "");
+        return true;
+    };
+    const auto device = [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; };
+    struct Case {
+        const char* name;
+        bool batch;
+        bool search;
+        std::function<bool(const std::string&)> make;  // what stands at the name before; false: cannot be made here
+        bool stays;
+        bool is_device;
+    } cases[] = {
+        {"made and left empty", false, false, nothing, false, false},
+        {"made, with a solution", false, true, nothing, true, false},
+        {"empty file from before", false, false, empty_file, true, false},
+        {"device node", false, false, device, true, true},
+        {"batch, made and left empty", true, false, nothing, false, false},
+        {"batch, empty file from before", true, false, empty_file, true, false},
+        {"batch, device node", true, false, device, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = temp_dir("brief");
+        const std::string path = dir + "/out";
+        if (!c.make(path)) {
+            std::printf("[  SKIPPED ] %s: no device node can be made here\n", c.name);
+            continue;
+        }
+        std::vector<std::string> args;
+        if (c.batch) {
+            write_file(dir + "/batch.txt", "//L0\n//B2\n" + read_file(problem_file("mate3.txt")));
+            args = {"batch.txt", "/EBATCH", "/O" + path};
+        } else {
+            args = {problem_file("mate3.txt"), "/B2", "/O" + path};
+            if (!c.search) args.push_back("/L0");
+        }
+        PtyResult r = run_zorp(args, dir);
+        EXPECT_EQ(r.exit_code, 0) << lf_text(r.output);
+        struct stat st;
+        const bool there = lstat(path.c_str(), &st) == 0;
+        EXPECT_EQ(there, c.stays);
+        if (there) {
+            EXPECT_EQ(S_ISCHR(st.st_mode), c.is_device);
+        }
+    }
+}
+
+// Every write into the output file and its close are checked: a file that
+// cannot take what is written ends the run with the output error and code 2,
+// with or without a solution written. /dev/full stands for a full disk, and so
+// does a file-size limit on a regular file.
+TEST(Startup, OutputThatCannotBeWrittenEndsWithCode2) {
+    const std::string error = "\n\nzorp: 出力ファイル書込みエラー...\n\n";
+    // Bytes of the header that long_search.txt writes into the output file.
+    const std::string scratch = temp_dir("output");
+    run_zorp({problem_file("long_search.txt"), "/L0", "/Oh.zro"}, scratch);
+    const rlim_t header = read_file(scratch + "/h.zro").size() - std::string("以上\n\n").size();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        rlim_t limit;  // file-size limit on a regular output file, or 0
+        std::vector<PtyInput> input;
+    } cases[] = {
+        {"no solution", {"devil_escape1.txt", "/O/dev/full"}, 2, 0, {}},
+        {"no search", {"mate3.txt", "/L0", "/O/dev/full"}, 2, 0, {}},
+        {"a solution", {"mate3.txt", "/O/dev/full"}, 2, 0, {}},
+        {"brief, a solution", {"mate3.txt", "/B2", "/O/dev/full"}, 2, 0, {}},
+        {"brief, nothing to write", {"devil_escape1.txt", "/B2", "/O/dev/full"}, 0, 0, {}},
+        {"full regular file", {"devil_escape1.txt", "/Oout.zro"}, 2, 100, {}},
+        // The interrupt keeps its own code; the lost report is told.
+        {"interrupted after the header", {"long_search.txt", "/Oout.zro"}, 9, header, {{"\x03", "解析時間", 500}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyOptions opts;
+        opts.args = c.args;
+        opts.args[0] = problem_file(c.args[0]);
+        opts.cwd = temp_dir("output");
+        opts.input = c.input;
+        opts.timeout_ms = 60000;
+        if (c.limit != 0) {
+            opts.limits = {{RLIMIT_FSIZE, c.limit}};
+            opts.ignored_signals = {SIGXFSZ};
+        }
+        PtyResult r = run_pty(ZORP_BINARY, opts);
+        const std::string out = lf_text(r.output);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, c.code) << out;
+        EXPECT_EQ(has(out, error), c.code != 0) << out;
+        EXPECT_TRUE(r.mode_restored);
+    }
 }
 
 // Without /L0 the single problem is solved: header, solution, verdict, memory

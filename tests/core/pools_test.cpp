@@ -1,12 +1,15 @@
 // Position and node pools, child lists and the node shortage recovery.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/pools.h"
 #include "search/node_recovery.h"
 #include "search/node_tables.h"
 #include "support/pool_fixture.h"
+#include "support/program_run.h"
+#include "support/text_checks.h"
 
 namespace {
 
@@ -454,3 +457,34 @@ TEST_F(PoolTest, ShortageDefersRecoveryToTheSearch) {
 }
 
 }  // namespace
+
+// The pools and the escape-table area reserve what the budget needs, within an
+// address-space limit (ulimit -v): a mate and a helpmate are solved under it.
+TEST(PoolReservation, SearchesRunUnderAnAddressSpaceLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps more than these limits";
+#endif
+    constexpr rlim_t GiB = rlim_t{1} << 30;
+    struct Case {
+        const char* file;
+        rlim_t limit;
+        const char* solution;
+    } cases[] = {
+        {"mate3.txt", 8 * GiB, "52角成<96 同銀<61 62銀打 まで 3手"},
+        {"help3.txt", 8 * GiB, "まで 3手"},
+        {"mate3.txt", GiB, "52角成<96 同銀<61 62銀打 まで 3手"},
+        {"help3.txt", GiB, "まで 3手"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " under " + std::to_string(c.limit / GiB) + " GiB");
+        PtyOptions opts;
+        opts.args = {problem_file(c.file)};
+        opts.limits = {{RLIMIT_AS, c.limit}};
+        opts.timeout_ms = 60000;
+        PtyResult r = run_pty(ZORP_BINARY, opts);
+        const std::string out = lf_text(r.output);
+        EXPECT_EQ(r.exit_code, 0) << out;
+        EXPECT_TRUE(has(out, c.solution)) << out;
+        EXPECT_FALSE(has(out, "メモリ割当てエラー")) << out;
+    }
+}

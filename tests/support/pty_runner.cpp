@@ -11,10 +11,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 extern char** environ;
 
@@ -38,6 +41,11 @@ void attach_child(int master, int slave, const PtyOptions& opts) {
     close(master);
     rlimit no_core {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
+    for (const auto& [resource, value] : opts.limits) {
+        rlimit limit {value, value};
+        setrlimit(resource, &limit);
+    }
+    for (int sig : opts.ignored_signals) signal(sig, SIG_IGN);
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
     int in = slave;
@@ -47,6 +55,48 @@ void attach_child(int master, int slave, const PtyOptions& opts) {
     dup2(slave, 2);
     if (slave > 2) close(slave);
     if (!opts.cwd.empty() && chdir(opts.cwd.c_str()) != 0) _exit(127);
+}
+
+// Live processes (not yet ended, zombies excluded) of the session sid.
+std::vector<pid_t> session_processes(pid_t sid) {
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return found;
+    while (dirent* e = readdir(proc)) {
+        char* end = nullptr;
+        long p = std::strtol(e->d_name, &end, 10);
+        if (p <= 0 || *end != '\0') continue;
+        // A process may end while it is read: plain reads, which then just fail.
+        char buf[1024];
+        size_t n = 0;
+        if (FILE* f = std::fopen((std::string("/proc/") + e->d_name + "/stat").c_str(), "r")) {
+            n = std::fread(buf, 1, sizeof buf, f);
+            std::fclose(f);
+        }
+        const std::string text(buf, n);
+        size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(text.substr(close + 1));
+        char state = 0;
+        long ppid = 0, pgrp = 0, session = 0;
+        fields >> state >> ppid >> pgrp >> session;
+        if (session == sid && state != 'Z' && state != 'X') found.push_back(static_cast<pid_t>(p));
+    }
+    closedir(proc);
+    return found;
+}
+
+// Processes the program left in its session get a little time to end; those
+// still running are counted and killed.
+int end_left_processes(pid_t sid) {
+    std::vector<pid_t> left;
+    for (int i = 0; i < 50; ++i) {
+        left = session_processes(sid);
+        if (left.empty()) return 0;
+        usleep(10000);
+    }
+    for (pid_t p : left) kill(p, SIGKILL);
+    return static_cast<int>(left.size());
 }
 
 PtyResult run_child(const std::function<void(int, int)>& start, const PtyOptions& opts) {
@@ -90,8 +140,12 @@ PtyResult run_child(const std::function<void(int, int)>& start, const PtyOptions
             bool delayed = now - last_input >= in.delay_ms;
             if (at != std::string::npos && delayed) {
                 if (!in.wait_for.empty()) search_from = at + in.wait_for.size();
-                ssize_t w = write(master, in.bytes.data(), in.bytes.size());
-                (void)w;
+                if (in.signal != 0) {
+                    kill(pid, in.signal);
+                } else {
+                    ssize_t w = write(master, in.bytes.data(), in.bytes.size());
+                    (void)w;
+                }
                 last_input = now;
                 res.typed_at_ms.push_back(now - began);
                 ++next_input;
@@ -113,6 +167,8 @@ PtyResult run_child(const std::function<void(int, int)>& start, const PtyOptions
     }
     if (WIFEXITED(status)) res.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) res.signal = WTERMSIG(status);
+    // Checked while the terminal is still open: closing it would end them.
+    res.left_running = end_left_processes(pid);
     termios after;
     res.mode_restored = tcgetattr(slave, &after) == 0 && same_mode(before, after);
     close(master);

@@ -2,14 +2,18 @@
 // its own, types bytes into it and collects what it prints.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct PtyInput {
     std::string bytes;      // typed as one write
     std::string wait_for;   // typed once this text has appeared (after the previous one)
     int delay_ms = 0;       // and at least this long after the previous input
+    int signal = 0;         // when nonzero, sent to the program instead of typing bytes
 };
 
 struct PtyOptions {
@@ -22,6 +26,8 @@ struct PtyOptions {
     std::vector<PtyInput> input;
     int timeout_ms = 10000;
     bool stdin_devnull = false;                       // standard input from /dev/null
+    std::vector<std::pair<int, rlim_t>> limits;       // setrlimit(resource, soft and hard value) in the child
+    std::vector<int> ignored_signals;                 // set to SIG_IGN in the child (kept across exec)
 };
 
 struct PtyResult {
@@ -31,6 +37,7 @@ struct PtyResult {
     bool timed_out = false;    // killed after timeout_ms
     bool mode_restored = false;  // terminal mode afterwards equals the mode before
     std::vector<long long> typed_at_ms;  // when each input was typed, from the start
+    int left_running = 0;      // processes of its session still alive when it ended (then killed)
 };
 
 // Runs program with opts.args. Wait for a text the program prints before typing:
