@@ -11,6 +11,7 @@
 
 #include "core/dispatch_table.h"
 #include "core/pools.h"
+#include "core/program.h"
 #include "core/side.h"
 #include "moves/analysis.h"
 #include "moves/keys.h"
@@ -548,6 +549,7 @@ int solve_root(NODE* root, Walker walker, Walker sweep) {
     } else {
         phase_stack[root->depth + 1] = nullptr;
         walker(root);
+        refuse_unfollowed_save();
     }
     run_phase = 0;
     return 0;
@@ -596,8 +598,21 @@ bool dsqc_cuts(const PHASE* php, int ply) {
     return true;
 }
 
+void refuse_unfollowed_save() {
+    if (resume_requested != 0xff) return;
+    // The saved line is not a line of this problem's tree (a damaged or changed
+    // save file): what was searched says nothing.
+    std::fputs("退避ファイルエラー（最終検索手順照合中）...\n", stderr);
+    exit_program(1);
+}
+
 bool follow_saved_line(NODE* c, PHASE* cp) {
     if (resume_requested != 0xff) return true;
+    // A save made before the first move: the search starts afresh.
+    if (last_line_moves[1].pc == 0xff) {
+        resume_requested = 0;
+        return true;
+    }
     const int d = cp->depth;
     const MOVE& s = last_line_moves[d];
     const MOVE& m = cp->move;

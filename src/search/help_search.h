@@ -77,6 +77,9 @@ bool dsqc_cuts(const PHASE* php, int ply);
 // Replaying a saved line (resume): only the child that made the saved move of
 // its ply is walked, until the line's end; false when c is to be skipped.
 bool follow_saved_line(NODE* c, PHASE* cp);
+// Ends the run with a save-file error when a resumed walk never met the end of
+// its saved line (it cannot have searched what the save left open).
+void refuse_unfollowed_save();
 // Every child still linked below ndp is freed and leaves the in-sequence table
 // of its mover (the attacker, the defender).
 void free_hi_walked_children(NODE* ndp, PHASE* php);

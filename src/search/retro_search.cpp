@@ -176,6 +176,7 @@ int solve_retro(NODE* root) {
     const bool series = S == Side::Yo && series_retro();
     if (!(hint_flags & HINT_NSMT) && r >= 2 && r % 2 == 0) search_short(root, move_limit - r, series);
     walk_retro<S>(root);
+    refuse_unfollowed_save();
     run_phase = 0;
     return 0;
 }

@@ -235,3 +235,31 @@ TEST(ResumeRun, InterruptSaveAndResume) {
     EXPECT_TRUE(has(out2, "再開（ZR000.zrs）\n\n")) << out2;
     EXPECT_TRUE(has(out2, "余詰打切\n") || has(out2, "全検完了\n")) << out2;
 }
+
+// A save whose line is no line of the problem's tree (here its first move
+// damaged) is refused, never resumed to a search that skipped everything.
+TEST(ResumeRun, SaveWhoseLineCannotBeFollowedIsRefused) {
+    const std::string dir = temp_dir("resume");
+    write_file(dir + "/help.txt", "協力詰 +HIKA, 55OU +HIKA4KI4GI4KE4KY3FU18 #9\n");
+    PtyOptions first;
+    first.args = {"help.txt", "/L100"};
+    first.cwd = dir;
+    first.input = {{"\x03", "解析時間", 200}, {"y", "[Y/n] "}};
+    first.timeout_ms = 60000;
+    PtyResult r1 = run_pty(ZORP_BINARY, first);
+    ASSERT_EQ(r1.exit_code, 9) << lf_text(r1.output);
+    std::string save = read_file(dir + "/ZR000.zrs");
+    const size_t text_end = save.find('\x1a');
+    ASSERT_NE(text_end, std::string::npos);
+    // The moves' tag and count, then the first move: pc, eff_pc, from, to.
+    const size_t to = text_end + 1 + 4 + 2 + 3;
+    ASSERT_LT(to, save.size());
+    save[to] = static_cast<char>(save[to] == 0 ? 1 : 0);
+    write_file(dir + "/ZR000.zrs", save);
+
+    PtyResult r2 = run_zorp({"/RZR000.zrs"}, dir, 600000);
+    const std::string out2 = lf_text(r2.output);
+    EXPECT_EQ(r2.exit_code, 1) << out2;
+    EXPECT_TRUE(has(out2, "退避ファイルエラー（最終検索手順照合中）")) << out2;
+    EXPECT_FALSE(has(out2, "全検完了")) << out2;
+}
