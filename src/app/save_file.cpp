@@ -161,7 +161,13 @@ void write_save_head(FILE* out) {
     format_x_options(out);
     if (problem_title[0] != '\0') std::fprintf(out, "『%s』\n", problem_title);
     char line[PROBLEM_LINE_SIZE];
+    // A sequential search resumes at its current pass: at the last one that is
+    // a plain search of that count (a range must end above its first count).
+    const uint16_t saved_last = seq_last_moves;
+    const int current = full_move_limit != 0 ? full_move_limit : move_limit;
+    if (seq_last_moves != 0 && current >= seq_last_moves) seq_last_moves = 0;
     std::fputs(write_problem_line(phase_stack[0], line, sizeof line), out);
+    seq_last_moves = saved_last;
     print_stats_line(out, -1);
     std::fputs("\n", out);
     print_last_line(2, out);

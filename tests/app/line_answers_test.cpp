@@ -37,6 +37,11 @@ const AnswerCase line_cases[] = {
     // The cooks of a short mate are reported as those of a problem of its length.
     {"a short mate's cook", "最善詰 53GI96KA34KA +GI, 61GI51OU41GI +HI2KI4KE4KY4FU18 #5\n", {}, 0,
      {"3手の早詰を検出しました", "52角成<96 同銀<61 62銀打 まで 3手", "余詰：1手目〔52角成<34〕以下"}, {}},
+    // Input as typed: a retro word alone, a full-width space after the rule.
+    {"a retro word alone is the helpmate its title shows", "レトロ 13FU33KI, 11OU #-1+1\n", {}, 0,
+     {"レトロ協力詰 -1+1手", "金持<33 ／ 12金打 まで -1+1手", "検出解数：3  全検完了"}, {"不詰"}},
+    {"a full-width space ends the rule text", "協力詰　33KI +KI,　11OU +0 #1\n", {}, 0, {"22金打 まで 1手"},
+     {"詰条件重複指定"}},
     // One remark per alternative move: the cook (or variation) says it all.
     {"a cook is no promotion choice as well", "最善詰 74KA64KE +HI, 81OU51GI +0 #5\n", {}, 0,
      {"余詰：1手目〔63角<74〕以下", "変化：2手目〔91玉<81〕以下"}, {"〕成生", "非限定："}},

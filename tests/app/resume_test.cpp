@@ -263,3 +263,24 @@ TEST(ResumeRun, SaveWhoseLineCannotBeFollowedIsRefused) {
     EXPECT_TRUE(has(out2, "退避ファイルエラー（最終検索手順照合中）")) << out2;
     EXPECT_FALSE(has(out2, "全検完了")) << out2;
 }
+
+// A sequential search saved in a pass resumes at that pass, the last one too.
+TEST(ResumeRun, SequentialSearchResumesAtItsPass) {
+    const std::string dir = temp_dir("resume");
+    write_file(dir + "/help.txt", "協力詰 +HIKA, 55OU +HIKA4KI4GI4KE4KY3FU18 ##7\n");
+    PtyOptions first;
+    first.args = {"help.txt", "/L100000"};
+    first.cwd = dir;
+    first.input = {{"\x03", "7手検索", 500}, {"y", "[Y/n] "}};
+    first.timeout_ms = 60000;
+    PtyResult r1 = run_pty(ZORP_BINARY, first);
+    ASSERT_EQ(r1.exit_code, 9) << lf_text(r1.output);
+    const std::string save = read_file(dir + "/ZR000.zrs");
+    EXPECT_TRUE(has(save, " #7\n")) << save.substr(0, 400);
+
+    PtyResult r2 = run_zorp({"/RZR000.zrs"}, dir, 600000);
+    const std::string out2 = lf_text(r2.output);
+    EXPECT_EQ(r2.exit_code, 0) << out2;
+    EXPECT_TRUE(has(out2, "再開（ZR000.zrs）\n\n")) << out2;
+    EXPECT_FALSE(has(out2, "退避ファイルエラー")) << out2;
+}
