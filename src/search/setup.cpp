@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "core/pools.h"
 #include "core/program.h"
@@ -68,11 +67,16 @@ struct OwnedArea {
     void* area;
     uint32_t lists;  // a per-ply list of lists: the count of lists, else 0
 };
-std::vector<OwnedArea> owned_areas;
+// A plain array: it must outlive the exit handlers (no destructor), so that the
+// areas stay reachable to the end.
+constexpr int OWNED_AREA_MAX = 32;
+OwnedArea owned_areas[OWNED_AREA_MAX];
+int owned_area_count = 0;
 
 template <typename T>
 T* own(T*& global, T* area, uint32_t lists = 0) {
-    owned_areas.push_back({reinterpret_cast<void**>(&global), area, lists});
+    ZORP_ASSERT(owned_area_count < OWNED_AREA_MAX);
+    owned_areas[owned_area_count++] = {reinterpret_cast<void**>(&global), area, lists};
     global = area;
     return area;
 }
@@ -81,7 +85,8 @@ void release_areas() {
     if (phase_stack == allocated_phase_stack) phase_stack = nullptr;
     std::free(allocated_phase_stack);
     allocated_phase_stack = nullptr;
-    for (const OwnedArea& a : owned_areas) {
+    for (int i = 0; i < owned_area_count; ++i) {
+        const OwnedArea& a = owned_areas[i];
         if (a.lists != 0) {
             auto** lists = static_cast<ATTACK_ENTRY**>(a.area);
             for (uint32_t i = 0; i < a.lists; ++i) std::free(lists[i]);
@@ -89,7 +94,7 @@ void release_areas() {
         std::free(a.area);
         if (*a.global == a.area) *a.global = nullptr;
     }
-    owned_areas.clear();
+    owned_area_count = 0;
 }
 
 void alloc_ply_lists(ATTACK_ENTRY**& global, uint32_t plies, int entries, const char* area) {
