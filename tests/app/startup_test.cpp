@@ -66,6 +66,14 @@ TEST(Startup, RunModesPrintBannerThenTheirEnd) {
     } cases[] = {
         {{problem_file("mate3.txt"), "/L0"}, "/L0\n\n" MATE3_HEADER, 0},
         {{"no_such_file.txt"}, "zorp: 入力ファイル no_such_file.txt オープンエラー...\n\n", 1},
+        // A mistyped absolute path is a file name, not /T, /R or /O options.
+        {{"/tmp/zorp_no_such.txt"}, "zorp: 入力ファイル /tmp/zorp_no_such.txt オープンエラー...\n\n", 1},
+        {{"/root/zorp_no_such.txt"}, "zorp: 入力ファイル /root/zorp_no_such.txt オープンエラー...\n\n", 1},
+        {{"/opt/zorp_no_such/p.txt"}, "zorp: 入力ファイル /opt/zorp_no_such/p.txt オープンエラー...\n\n", 1},
+        // A save file that is not there, and a directory, are said to be so.
+        {{"/Rtypo.zrs"}, "zorp: 待避ファイル typo.zrs オープンエラー...\n\n", 1},
+        {{"/tmp"}, "zorp: 入力ファイル /tmp はファイルではありません...\n\n", 1},
+        {{"/R/tmp"}, "zorp: 待避ファイル /tmp はファイルではありません...\n\n", 1},
     };
     for (const auto& c : cases) {
         PtyResult r = run_zorp(c.args, dir);
