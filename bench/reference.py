@@ -5,8 +5,15 @@ differential driver that compares the program's solution lists against it.
 The reference knows only the standard pieces and the plain rules of shogi:
 moves and drops, the promotion zone, forced promotion, two pawns on a file,
 the pawn-drop mate, and that no move may leave the mover's own king in check.
-It enumerates every line of a tiny position exhaustively, with no pruning
-beyond what the stipulation itself says.
+It walks every line of a tiny position exhaustively. What it takes over from
+the program's own rules, because they decide which lines are listed:
+- short lines: a goal reached before the last move ends the line and counts;
+- repetitions: a child is refused when its position was reached by the same
+  side earlier on the line, or is a child of an earlier node of the line (a
+  position reached by a pawn drop excepted); the starting position counts for
+  the side that does not move first;
+- mirror pairs: from a position that is its own left-right mirror image only
+  the moves into files 1-5 are searched.
 
 Usage:
   bench/reference.py --binary build/zorp [--family all|H#,SER-#,...]
@@ -16,8 +23,22 @@ Usage:
   bench/reference.py --binary build/zorp --problem 'SER-# 33HI, 11OU12KI31GI +0 #4'
 
 Per family the driver prints the problems run, how many have solutions and
-how many differ; every differing problem is written into DIR with both lists.
-Exit status 1 when any problem differs (or the reference fails a case), else 0.
+how many differ, with the kinds of difference found:
+  extra-K     a line the program lists and the reference does not; K says why:
+              same (a move written 同 where its square is another), illegal,
+              long, start (back to the starting position), repetition (valid
+              if only the positions of the line itself counted), goal, other
+  missing-K   a reference line the program does not list; K is transposed
+              when a position of it was searched at a lower ply elsewhere
+  solvable, unsolvable, verdict, duplicate, label, run (no readable end)
+  wfs-...     the same for the width-first run (--wfs); there the program
+              lists only the shortest lines and only one or two lines per
+              final position, so only its own lines are checked, and in the
+              families where a shortest line cannot hide behind a position met
+              earlier also the final positions (wfs-missing) and lengths.
+Every differing problem is written into DIR (its problem file and a .diff
+with both lists). Exit status 1 when any problem differs (or the reference
+fails one of its own cases), else 0.
 """
 import argparse
 import multiprocessing
@@ -430,6 +451,30 @@ def pawn_drop(mv):
     return mv[1] == -1 and mv[2] == FU
 
 
+def symmetric(board):
+    """The board is its own left-right mirror image (the hands are not compared)."""
+    return all(board[f * 9 + r] == board[(8 - f) * 9 + r] for f in range(4) for r in range(9))
+
+
+def mirror_filter(kids, lists):
+    """Of the children of a symmetric position only one of each mirror pair is
+    kept: none into files 6-9, none from files 6-9 into the centre file. A
+    drop into the centre file or a move within it keeps the symmetry."""
+    symmetric_parent = len(lists) > 2 and lists[2]
+    kept = []
+    for mv, child, check, after in kids:
+        keep = True
+        child_symmetric = False
+        if symmetric_parent:
+            to, frm = mv[0], mv[1]
+            if to >= 45 or (to >= 36 and frm >= 45):
+                keep = False
+            child_symmetric = to >= 36 and (frm < 0 or 36 <= frm < 45)
+        if keep:
+            kept.append((mv, child, check, (after[0], after[1], child_symmetric)))
+    return kept
+
+
 class Solver:
     """Every line of the stipulation, short ones included.
 
@@ -462,11 +507,13 @@ class Solver:
         first = p.mover(1)
         self.table = [set(), set()]
         self.table[1 - first].add(p.pos)
-        getattr(self, "_" + p.kind)(p.pos, None, 0, [])
+        board = p.pos[0]
+        lists = (pieces_of(board, ATT), pieces_of(board, DEF), symmetric(board))
+        getattr(self, "_" + p.kind)(p.pos, lists, 0, [])
         return self.solutions
 
     def children(self, pos, lists, side, checks_only=False, enter=True):
-        kids = self.moves(pos, side, lists)
+        kids = mirror_filter(self.moves(pos, side, lists), lists)
         if checks_only:
             kids = [kid for kid in kids if kid[2]]
         if not enter:
@@ -588,7 +635,7 @@ class Solver:
         for kid in kids:
             mv, child, check, after = kid
             if d == n - 1 or check:
-                replies = self.moves(child, DEF, after)
+                replies = mirror_filter(self.moves(child, DEF, after), after)
                 good = [r for r, c, chk, lst in replies
                         if chk == mate and not has_legal_move(c, ATT, lst)]
                 if p.kind == "shs" or (replies and len(good) == len(replies)):
@@ -729,6 +776,14 @@ SOLUTION_CASES = [
     ("H# 13KI33KE +FU, 11OU +0 #1", []),
     ("H= 13KI45KE, 11OU +0 #1", ["33桂<45"]),
     ("HS# 11OU12FU, 31KI59OU +KI #1", ["21金打"]),
+    # a symmetric start: the mirror lines into files 6-9 are not searched
+    ("H= 53HI +FU, 51OU +0 #4", ["41玉<51 52飛成<53 31玉<41 22歩打",
+                                 "42玉<51 52飛成<53 31玉<42 22歩打"]),
+    # the attacker has no move at the start: the goal stands after no move
+    ("HS= 11OU, 23GI31TO32OU +0 #4", [""]),
+    # 21金打 mates, but the defender's king may as well step aside
+    ("SS# 11OU12FU97FU, 32GI59OU +KI #1+1", []),
+    ("SHS# 11OU12FU97FU, 32GI59OU +KI #1+1", ["96歩<97 21金打"]),
     # the later lines through 23銀<12 are cut by the mate after two moves;
     # 24歩<23 first makes the root's child 24歩<23 a repetition for the others
     ("SH# 27RY57FU, 12GI14OU23FU +0 #4+1", [
@@ -831,7 +886,7 @@ def _sound(problem):
     return not in_check(board, waiting)
 
 
-def random_problem(rng, stip):
+def random_problem(rng, stip, longer=0):
     kind = STIPULATIONS[stip][0]
     lengths, counts, att_share, hand_sizes, def_hand = SHAPES[kind]
     with_king = kind in ("helpself", "ss", "shs")
@@ -863,7 +918,7 @@ def random_problem(rng, stip):
             hands[rng.choice(HAND_KINDS) - 1] += 1
         if rng.random() < def_hand:
             hands[7 + rng.choice(HAND_KINDS) - 1] += 1
-        problem = Problem(stip, (tuple(board), tuple(hands)), rng.choice(lengths))
+        problem = Problem(stip, (tuple(board), tuple(hands)), rng.choice(lengths) + longer)
         if _sound(problem):
             return problem
 
@@ -872,7 +927,7 @@ def random_problem(rng, stip):
 TRIES = {"help": 8, "helpself": 60, "ser": 8, "sh": 8, "ss": 3, "shs": 8}
 
 
-def draw_problem(rng, stip, nodes, repetition="table"):
+def draw_problem(rng, stip, nodes, repetition="table", longer=0):
     """A random problem of the family and its reference lines; most of the
     problems drawn have lines, the rest are the first draw as it comes."""
     tries = TRIES[STIPULATIONS[stip][0]]
@@ -881,7 +936,7 @@ def draw_problem(rng, stip, nodes, repetition="table"):
     skipped = 0
     for _ in range(tries):
         while True:
-            problem = random_problem(rng, stip)
+            problem = random_problem(rng, stip, longer)
             try:
                 ref = solve(problem, nodes, repetition)
                 break
@@ -956,6 +1011,7 @@ def run_console(binary, path, limit, cwd):
         try:
             os.chdir(cwd)
             os.environ["LC_ALL"] = "C"
+            os.environ["ZORP_CHARSET"] = "CP932"  # the bytes are read as CP932
             os.execv(binary, [binary, path])
         finally:
             os._exit(127)
@@ -985,7 +1041,14 @@ def run_console(binary, path, limit, cwd):
                 out += chunk
             break
     os.close(fd)
-    return out.decode("cp932", errors="replace"), os.waitstatus_to_exitcode(status), timed_out
+    try:
+        text = out.decode("cp932")
+    except UnicodeDecodeError:
+        try:
+            text = out.decode("utf-8")      # a console that asked for UTF-8
+        except UnicodeDecodeError:
+            text = out.decode("cp932", errors="replace")
+    return text, os.waitstatus_to_exitcode(status), timed_out
 
 
 def run_program(binary, problem, wfs, limit, workdir):
@@ -1044,9 +1107,9 @@ def compare(problem, ref, text, code, timed_out, wfs):
 
 
 def run_case(args):
-    binary, stip, index, seed, nodes, limit, wfs, repetition = args
+    binary, stip, index, seed, nodes, limit, wfs, repetition, longer = args
     rng = random.Random(f"{seed}:{stip}:{index}")
-    problem, ref, skipped = draw_problem(rng, stip, nodes, repetition)
+    problem, ref, skipped = draw_problem(rng, stip, nodes, repetition, longer)
     result = {"stip": stip, "index": index, "problem": problem.text(), "skipped": skipped,
               "solutions": len(ref), "kinds": [], "notes": [], "lists": {}}
     with tempfile.TemporaryDirectory() as work:
@@ -1101,7 +1164,8 @@ def differential(args):
     snapshot = tempfile.mkdtemp(prefix="reference-")
     binary = os.path.join(snapshot, "zorp")
     shutil.copy2(args.binary, binary)
-    tasks = [(binary, f, i, args.seed, args.nodes, args.limit, args.wfs, args.repetition)
+    tasks = [(binary, f, i, args.seed, args.nodes, args.limit, args.wfs, args.repetition,
+              args.longer)
              for f in families for i in range(args.count)]
     stats = {f: {"run": 0, "solved": 0, "differ": 0, "skipped": 0, "kinds": {}} for f in families}
     with multiprocessing.Pool(args.jobs) as pool:
@@ -1137,7 +1201,9 @@ def main():
     ap.add_argument("--limit", type=float, default=60.0, help="seconds per program run")
     ap.add_argument("--nodes", type=int, default=4000,
                     help="largest search of the reference; bigger problems are drawn again")
-    ap.add_argument("--repetition", choices=("table", "line"), default="table")
+    ap.add_argument("--repetition", choices=("table", "line"), default="table",
+                    help="line: only the positions of the line itself count as repeated")
+    ap.add_argument("--longer", type=int, default=0, help="plies added to every problem drawn")
     ap.add_argument("--check", action="store_true", help="only the reference's own cases")
     ap.add_argument("--solve", metavar="PROBLEM", help="print the reference lines of a problem")
     ap.add_argument("--problem", metavar="PROBLEM", help="compare one problem with the program")

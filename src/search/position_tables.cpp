@@ -99,6 +99,13 @@ struct TableSide<Side::Yo> {
 
 inline bool pwc() { return (fcond_flags & FC_PWC) != 0; }
 
+// A failure with more moves left is one with fewer where a line may end in its
+// goal early (the help families report early goals); a series must go on to
+// its count, so there a failure holds for its own count of moves only.
+inline bool escape_holds(uint16_t stored, int left) {
+    return (stip_flags & STIP_SERIES) ? stored == left : stored >= left;
+}
+
 // Per ply of the line: the shallowest ply a refusal below that node rested on.
 std::vector<int> refusal_anchor;
 
@@ -174,7 +181,7 @@ int find_position(const PHASE* php) {
         for (uint32_t i = heads[(static_cast<uint32_t>(php->board_key) ^ php->hand_key) & mask]; i;) {
             HASH_POS* e = hash_pos_at(i);
             if (e->next == i) assertion_failed(T::diff_source, __LINE__, "hash_hsp != hash_hsp->next");
-            if (e->rest_len >= left && same_keys(e, php) && (!pwc() || e->tag == php->move.to)) {
+            if (escape_holds(e->rest_len, left) && same_keys(e, php) && (!pwc() || e->tag == php->move.to)) {
                 if (e->ref_count < 255) {
                     --T::hist()[e->ref_count];
                     ++e->ref_count;
@@ -297,7 +304,8 @@ void store_escape(const PHASE* php) {
     for (uint32_t i = *head; i;) {
         HASH_POS* e = hash_pos_at(i);
         if (same_keys(e, php) && (!pwc() || e->tag == php->move.to)) {
-            if (left > e->rest_len) e->rest_len = left;
+            // A series keeps the count of the last failure; the others the greatest.
+            if ((stip_flags & STIP_SERIES) || left > e->rest_len) e->rest_len = left;
             return;
         }
         i = e->next;

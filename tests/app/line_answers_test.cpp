@@ -16,6 +16,12 @@ const AnswerCase line_cases[] = {
     // ancestor out of it.
     {"Ser-=: no line repeats a position", "SER-= 41RY45TO +HI, 23OU +0 #3\n", {"/L1000"}, 0,
      {"検出解数：149  全検完了"}, {"14飛打 34飛<14 11龍<41"}},
+    // A series must make all its moves: a failure with more moves left says
+    // nothing of fewer.
+    {"Ser-=: a line through a position that failed with more moves left", "SER-= 28KI36GI, 16OU +0 #4\n",
+     {"/L1000"}, 0, {"38金<28 35銀<36 37金<38 26銀<35 まで 3+1手"}, {}},
+    {"SHS=: likewise", "SHS= 14OU +KY, 16HI36KY46OU +HI #3+1\n", {"/L1000"}, 0,
+     {"24王<14 26香打 25王<24 14飛打 まで 3+1手"}, {"不詰"}},
     // Width first, two defender moves in a row are taken back as such.
     {"SH# width first: the king's face and the line", "SH# 53RY55GI +KI, 33OU +0 #2+1\n", {"/EWFS"}, 0,
      {"32玉<33 41玉<32 42金打 まで 2+1手"}, {"32王"}},
