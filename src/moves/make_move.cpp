@@ -238,6 +238,11 @@ int make_restricted(PHASE* parent, MOVE* mv, PHASE* child) {
 
 }  // namespace
 
+void mark_same_destination(const PHASE* parent, MOVE* mv) {
+    mv->flag = static_cast<uint16_t>(mv->flag & ~MV_SAME);
+    mark_same(parent, mv);
+}
+
 template <Side S>
 int make_trial(PHASE* parent, MOVE* mv, PHASE* child) {
     return make_plain<S, false>(parent, mv, child);

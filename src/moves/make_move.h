@@ -30,6 +30,9 @@ constexpr bool is_exchange_partner(uint8_t b, int pc) {
     return (b & BB_NEUTRAL) == SideTraits<S>::enemy_bit && (b & BB_PC) == pc;
 }
 
+// MV_SAME (同) of mv set afresh from the move that led to parent.
+void mark_same_destination(const PHASE* parent, MOVE* mv);
+
 template <Side S> int make_trial(PHASE* parent, MOVE* mv, PHASE* child);
 template <Side S> int make_move(PHASE* parent, MOVE* mv, PHASE* child);
 template <Side S> int make_trial_restricted(PHASE* parent, MOVE* mv, PHASE* child);

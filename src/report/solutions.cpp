@@ -9,6 +9,7 @@
 #include "core/program.h"
 #include "core/text.h"
 #include "host/console.h"
+#include "moves/make_move.h"
 #include "moves/keys.h"
 #include "moves/placement.h"
 #include "moves/replay.h"
@@ -92,6 +93,10 @@ void rebuild_level_line(int d, int mode) {
         phase_stack[ply]->move = c->move;
         if (ply >= 2) take_back_move(phase_stack[ply], phase_stack[ply - 1]);
     }
+    // A line rebuilt through other level nodes (an alternative order of the
+    // same moves) has its own 同.
+    for (int ply = 1; ply <= d; ++ply)
+        if (!(phase_stack[ply]->phase_flags & PF_RETRO)) mark_same_destination(phase_stack[ply - 1], &phase_stack[ply]->move);
 }
 
 // The position drawn beside the final one: the root, or for a retro problem

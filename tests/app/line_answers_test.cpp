@@ -30,6 +30,8 @@ const AnswerCase line_cases[] = {
     {"SH# width first: a transposed line and its branch", "SH# 46KE66HI72UM, 13GI32OU43KI +0 #3+1\n",
      {"/EWFS"}, 0, {"42金<43 41玉<32 51玉<41 61飛成<66 まで 3+1手", "途中分岐手順\n41玉<32 51玉<41 42金<43"},
      {"王"}},
+    {"width first: an alternative order has its own 同", "SHS# 23OU24RY +FU, 11OU13KY21KE43KI +HI #2+1\n",
+     {"/EWFS", "/L1000"}, 0, {"途中分岐手順\n33龍<24 99歩打 33金<43 まで 2+1手"}, {"99歩打 同金<43"}},
     // After the defender's retraction the defender moves.
     {"HR/H# /XO: no forward move by the side not to move", "HR/H# 13FU23KI, 11OU #-3+1\n", {"/XO", "/L1000"}, 0,
      {"金持<23 ／ 12金打 まで -1+1手", "検出解数：152  全検完了"}, {"まで -2+1手"}},
