@@ -166,13 +166,25 @@ void enter_rule_line() {
     format_rule_code(input_line, sizeof input_line);
     read_line_input(PROMPT);
     if (!nothing_entered(input_line)) {
+        // The rule in force stays until a new one parses.
+        const uint32_t stip = stip_flags, fcond = fcond_flags, scond = scond_flags;
+        const uint16_t limit = move_limit, first = seq_first_moves, last = seq_last_moves, retro = retro_moves;
+        const uint8_t goal0 = king_goal_sq[0], goal1 = king_goal_sq[1];
+        const int devil_limit = devil_repeat_limit;
         stip_flags = fcond_flags = scond_flags = 0;
         move_limit = 0;
         king_goal_sq[0] = king_goal_sq[1] = NOP;
         upcase_outside_quotes(input_line);
         to_message_row();
-        if (parse_rule(input_line) == nullptr) read_editor_key();
-        if (seq_first_moves >= 1) move_limit = seq_first_moves;
+        if (parse_rule(input_line) == nullptr) {
+            read_editor_key();
+            stip_flags = stip, fcond_flags = fcond, scond_flags = scond;
+            move_limit = limit, seq_first_moves = first, seq_last_moves = last, retro_moves = retro;
+            king_goal_sq[0] = goal0, king_goal_sq[1] = goal1;
+            devil_repeat_limit = devil_limit;
+        } else if (seq_first_moves >= 1) {
+            move_limit = seq_first_moves;
+        }
     }
     draw_title_line(0);
     draw_rule_line();

@@ -940,6 +940,13 @@ TEST_F(EditorRun, RuleErrorsAreShownAndWaitForAKey) {
     EXPECT_NE(result.output.find("？？？　詰条件重複指定..."), std::string::npos);
 }
 
+// A rule entry that does not parse leaves the rule that was there.
+TEST_F(EditorRun, AFailedRuleEntryKeepsTheRule) {
+    run("#5\r#S#3\rk");
+    EXPECT_NE(result.output.find("？？？　詰条件重複指定..."), std::string::npos);
+    EXPECT_EQ(final_screen().row(4), "協力詰 5手");
+}
+
 TEST_F(EditorRun, EscapeRemovesFairyPiecesThenResetsThenEnds) {
     // First ESC: the fairy piece goes, from the board too, and its key places nothing.
     run("@KN\r55w44d\x1bw");
