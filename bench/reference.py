@@ -43,18 +43,16 @@ fails one of its own cases), else 0.
 import argparse
 import multiprocessing
 import os
-import pty
 import random
 import re
-import select
 import shutil
-import signal
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
+sys.path.insert(0, HERE)
+import run as runner  # noqa: E402
 
 # ---------------------------------------------------------------------------
 # Pieces and move tables
@@ -163,6 +161,18 @@ def owner(v):
     return v >> 4
 
 
+def reached_squares(board, side, k, s):
+    """The squares piece k of side on s reaches: its steps, and each ray up to
+    and including the first occupied square."""
+    targets = list(STEP_T[side][k][s])
+    for line in RAY_T[side][k][s]:
+        for t in line:
+            targets.append(t)
+            if board[t]:
+                break
+    return targets
+
+
 def pieces_of(board, side):
     """(square, kind) of every piece of side, and its king square (-1 when none)."""
     if side == ATT:
@@ -211,12 +221,7 @@ def legal_moves(pos, side, lists=None):
     theirs, opp_king = lists[opp]
     mark = 16 if side == DEF else 0
     for s, k in own:
-        targets = list(STEP_T[side][k][s])
-        for line in RAY_T[side][k][s]:
-            for t in line:
-                targets.append(t)
-                if board[t]:
-                    break
+        targets = reached_squares(board, side, k, s)
         for t in targets:
             c = board[t]
             if c and (c >> 4) == side:
@@ -314,12 +319,7 @@ def _has_board_move(board, side, own, theirs, king):
     if king >= 0:
         own = sorted(own, key=lambda p: p[1] != OU)
     for s, k in own:
-        targets = list(STEP_T[side][k][s])
-        for line in RAY_T[side][k][s]:
-            for t in line:
-                targets.append(t)
-                if board[t]:
-                    break
+        targets = reached_squares(board, side, k, s)
         for t in targets:
             c = board[t]
             if c and ((c >> 4) == side or (c & 15) == OU):
@@ -1006,41 +1006,7 @@ def explain_missing(problem, line, first_ply):
 
 def run_console(binary, path, limit, cwd):
     """Run the program on a problem file under a pseudo-terminal of its own."""
-    pid, fd = pty.fork()
-    if pid == 0:
-        try:
-            os.chdir(cwd)
-            os.environ["LC_ALL"] = "C"
-            os.environ["ZORP_CHARSET"] = "CP932"  # the bytes are read as CP932
-            os.execv(binary, [binary, path])
-        finally:
-            os._exit(127)
-    out = bytearray()
-    start = time.monotonic()
-    timed_out = False
-    while True:
-        if not timed_out and time.monotonic() - start > limit:
-            os.kill(pid, signal.SIGKILL)
-            timed_out = True
-        ready, _, _ = select.select([fd], [], [], 0.1)
-        if ready:
-            try:
-                chunk = os.read(fd, 65536)
-            except OSError:
-                chunk = b""
-            out += chunk
-        waited, status = os.waitpid(pid, os.WNOHANG)
-        if waited == pid:
-            while select.select([fd], [], [], 0.05)[0]:
-                try:
-                    chunk = os.read(fd, 65536)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                out += chunk
-            break
-    os.close(fd)
+    out, code, _, timed_out, _ = runner.run_bytes(binary, path, limit, cwd)
     try:
         text = out.decode("cp932")
     except UnicodeDecodeError:
@@ -1048,7 +1014,7 @@ def run_console(binary, path, limit, cwd):
             text = out.decode("utf-8")      # a console that asked for UTF-8
         except UnicodeDecodeError:
             text = out.decode("cp932", errors="replace")
-    return text, os.waitstatus_to_exitcode(status), timed_out
+    return text, code, timed_out
 
 
 def run_program(binary, problem, wfs, limit, workdir):

@@ -18,19 +18,27 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
 
-def run(binary, problem, limit):
+def run_bytes(binary, problem, limit, cwd=None):
+    """The program on a problem file under a pseudo-terminal of its own: the
+    bytes it printed, exit code, seconds, whether it was killed at the limit,
+    peak memory in MiB."""
     pid, fd = pty.fork()
     if pid == 0:
-        os.environ["LC_ALL"] = "C"
-        os.environ["ZORP_CHARSET"] = "CP932"  # the bytes are read as CP932
-        os.execv(binary, [binary, problem])
+        try:
+            if cwd:
+                os.chdir(cwd)
+            os.environ["LC_ALL"] = "C"
+            os.environ["ZORP_CHARSET"] = "CP932"  # the bytes are read as CP932
+            os.execv(binary, [binary, problem])
+        finally:
+            os._exit(127)
     out = bytearray()
     start = time.monotonic()
     timed_out = False
     status = None
     usage = None
     while True:
-        if time.monotonic() - start > limit:
+        if not timed_out and time.monotonic() - start > limit:
             os.kill(pid, signal.SIGKILL)
             timed_out = True
         r, _, _ = select.select([fd], [], [], 0.2)
@@ -57,9 +65,12 @@ def run(binary, problem, limit):
             break
     os.close(fd)
     seconds = time.monotonic() - start
-    text = out.decode("cp932", errors="replace")
-    code = os.waitstatus_to_exitcode(status)
-    return text, code, seconds, timed_out, usage.ru_maxrss // 1024
+    return bytes(out), os.waitstatus_to_exitcode(status), seconds, timed_out, usage.ru_maxrss // 1024
+
+
+def run(binary, problem, limit):
+    out, code, seconds, timed_out, peak = run_bytes(binary, problem, limit)
+    return out.decode("cp932", errors="replace"), code, seconds, timed_out, peak
 
 
 def listed_problems():

@@ -378,14 +378,14 @@ def near_pieces(rng, codes, count, king, attacker, used):
 
 def differential_problem(rng, family):
     """(problem text, plain-rule twin text or None) of a random small problem."""
-    spec = FAMILIES[family]
+    kind = FAMILIES[family]
     lines, fairy = [], []
-    for n, code in enumerate(rng.sample(spec.get("fairy", []), min(2, len(spec.get("fairy", [])))), 1):
+    for n, code in enumerate(rng.sample(kind.get("fairy", []), min(2, len(kind.get("fairy", [])))), 1):
         lines.append(f"/EF{n}={code}")
         fairy.append(code)
-    word, extra = rng.choice(spec["words"]), rng.choice(spec.get("no_check", [""]))
-    twin = spec.get("twin") and rng.random() < 0.5
-    stip, plies = rng.choice([s for s in DIFF_STIPULATIONS if s[1] <= spec["twin"]] if twin else DIFF_STIPULATIONS)
+    word, extra = rng.choice(kind["words"]), rng.choice(kind.get("no_check", [""]))
+    twin = kind.get("twin") and rng.random() < 0.5
+    stip, plies = rng.choice([s for s in DIFF_STIPULATIONS if s[1] <= kind["twin"]] if twin else DIFF_STIPULATIONS)
     if twin:
         groups = KIND_GROUPS[:]
         rng.shuffle(groups)
@@ -403,7 +403,7 @@ def differential_problem(rng, family):
     used = {king}
     hi, used = near_pieces(rng, hi_kinds, rng.randint(2, 5), king, True, used)
     yo_more, used = near_pieces(rng, yo_kinds, rng.randint(0, 4), king, False, used)
-    if spec.get("objects") and rng.random() < 0.5:
+    if kind.get("objects") and rng.random() < 0.5:
         for _ in range(rng.randint(1, 3)):
             sq = square(rng)
             if sq not in used:
@@ -413,7 +413,7 @@ def differential_problem(rng, family):
     if rng.random() < 0.8:
         hand = "+" + "".join(rng.choice(hi_hand_kinds) for _ in range(rng.randint(1, 3)))
     yo_hand = "+0"
-    if not spec.get("hand_free") and rng.random() < 0.3:
+    if not kind.get("hand_free") and rng.random() < 0.3:
         yo_hand = "+" + rng.choice(yo_hand_kinds)
     board = f"{''.join(hi)} {hand}, {king}OU{''.join(yo_more)} {yo_hand} #{plies}"
     text = "\n".join(lines + [f"{stip}{word}{extra} {board}"]) + "\n"

@@ -364,23 +364,29 @@ TEST(BatchRun, ProblemsGetTheirOptionsTitlesAndLines) {
     EXPECT_EQ(read_file(dir + "/args"), "zorp_in.txt\nzorp_in.txt\nzorp_in.txt\nzorp_in.txt\n");
 }
 
-// "ソ" ends in the byte of '\': a line ending in it is not continued.
-TEST(BatchRun, SecondByteOfACharacterIsNoContinuation) {
-    const std::string dir = temp_dir("batch");
-    ChildRun r = run_batch_in(dir, "最善詰 53KI, 51OU #1 ソ\n最善詰 53GI, 51OU #1\n", write_copying_child(dir));
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(read_file(dir + "/got_0"), "/L2\n最善詰 53KI, 51OU #1 ソ\n");
-    EXPECT_EQ(read_file(dir + "/got_1"), "/L2\n最善詰 53GI, 51OU #1\n");
-}
-
-// Only a line that begins with '/' is an option line: retro stipulations
-// carry one in their rule text.
-TEST(BatchRun, RetroRuleTextIsProblemText) {
-    const std::string dir = temp_dir("batch");
-    ChildRun r = run_batch_in(dir, "HR/H# 13FU33KI, 11OU #-1+1\nFHR/H# 13FU33KI, 11OU #-1+1\n", write_copying_child(dir));
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(read_file(dir + "/got_0"), "/L2\nHR/H# 13FU33KI, 11OU #-1+1\n");
-    EXPECT_EQ(read_file(dir + "/got_1"), "/L2\nFHR/H# 13FU33KI, 11OU #-1+1\n");
+// Each problem's text goes whole to its child: "ソ" ends in the byte of '\' but
+// does not continue its line; only a line that begins with '/' is an option
+// line, so the retro rule texts with one in them stay problem text.
+TEST(BatchRun, ProblemTextGoesToItsChild) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"second byte of a character", "最善詰 53KI, 51OU #1 ソ\n最善詰 53GI, 51OU #1\n",
+         "/L2\n最善詰 53KI, 51OU #1 ソ\n", "/L2\n最善詰 53GI, 51OU #1\n"},
+        {"retro rule texts", "HR/H# 13FU33KI, 11OU #-1+1\nFHR/H# 13FU33KI, 11OU #-1+1\n",
+         "/L2\nHR/H# 13FU33KI, 11OU #-1+1\n", "/L2\nFHR/H# 13FU33KI, 11OU #-1+1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = temp_dir("batch");
+        ChildRun r = run_batch_in(dir, c.text, write_copying_child(dir));
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(read_file(dir + "/got_0"), c.first);
+        EXPECT_EQ(read_file(dir + "/got_1"), c.second);
+    }
 }
 
 TEST(BatchRun, EndOfFileInsideAProblemEndsTheRun) {
