@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/program.h"
 #include "core/records.h"
@@ -31,6 +35,7 @@ namespace {
 constexpr int COUNT_COLUMN = 78;
 constexpr int KEY_PANEL_COLUMN = 36;
 constexpr int BOARD_TEXT_WIDTH = 35;
+constexpr int FAIRY_LIST_ROW = 20;
 
 int count_prefix = 0;  // pending repeat count, 0 for none
 
@@ -43,7 +48,8 @@ constexpr FixedKey FIXED_PIECE_KEYS[] = {
     {'J', PC_FU}, {'Z', PC_RY}, {'X', PC_UM}, {'C', PC_NG}, {'V', PC_NK}, {'B', PC_NY}, {'N', PC_TO},
 };
 constexpr char FAIRY_KEYS[] = "WERTYUIOP";
-constexpr char PROMOTED_FAIRY_KEYS[] = "MKLPOI";
+// Letters for the promoted fairy pieces, in the order they are given out.
+constexpr char PROMOTION_ORDER_KEYS[] = "MKLPOIWERTYU";
 
 void set_piece_key(char upper, uint8_t code) {
     key_piece_codes[static_cast<unsigned char>(upper)] = static_cast<uint8_t>(BB_YO | code);
@@ -175,10 +181,51 @@ void board_text_line(int i, char* buf, size_t size) {
     std::snprintf(buf + n, size - n, "|%s", numerals[rank - 1]);
 }
 
+int screen_columns() {
+    int columns, rows;
+    get_console_size(console_out, &columns, &rows);
+    return columns;
+}
+
+int screen_rows() {
+    int columns, rows;
+    get_console_size(console_out, &columns, &rows);
+    return rows;
+}
+
+// One screen row: the text up to the screen's width (never wrapping onto the
+// next row, a double-byte character kept whole), the rest of the row cleared.
 void write_row(int row, const char* text) {
+    const int width = screen_columns();
+    int n = 0;
+    while (text[n] != '\0' && text[n] != '\n') {
+        const int bytes = is_dbcs_lead(static_cast<unsigned char>(text[n])) && text[n + 1] != '\0' ? 2 : 1;
+        if (n + bytes > width) break;
+        n += bytes;
+    }
     go(row, 1);
-    std::fputs(text, stdout);
-    erase_eof_win32(console_out);
+    std::fwrite(text, 1, static_cast<size_t>(n), stdout);
+    // A full row leaves the cursor past its last column, where a clear would take that column.
+    if (n < width) erase_eof_win32(console_out);
+}
+
+// The lines a printer writes to a stream.
+std::vector<std::string> printed_lines(const std::function<void(FILE*)>& print) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    if (out == nullptr) fatal_alloc_error("画面表示領域");
+    print(out);
+    std::fclose(out);
+    std::vector<std::string> lines;
+    for (const char* p = text; p < text + size;) {
+        const char* end = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(text + size - p)));
+        if (end == nullptr) end = text + size;
+        lines.emplace_back(p, end);
+        p = end + 1;
+    }
+    std::free(text);
+    return lines;
 }
 
 const char* version_text(char* buf, size_t size) {
@@ -287,12 +334,40 @@ void draw_rule_line() {
 }
 
 void draw_editor_board() {
-    go(ED_YO_HAND_ROW, 1);
-    print_board(&work_phase, stdout);
+    const std::vector<std::string> lines = printed_lines([](FILE* out) { print_board(&work_phase, out); });
+    for (int i = 0; i < static_cast<int>(lines.size()) && ED_YO_HAND_ROW + i <= ED_HI_HAND_ROW; ++i)
+        write_row(ED_YO_HAND_ROW + i, lines[i].c_str());
 }
+
+namespace {
+
+// The fairy pieces and the given moves from row 20 down to the last row of the
+// screen; what does not fit is counted on the last row.
+void draw_fairy_list() {
+    std::vector<std::string> lines = printed_lines([](FILE* out) {
+        print_fairy_piece_list(out);
+        if (given_moves_count != 0) print_given_moves(out, 0);
+    });
+    const int rows = screen_rows() - FAIRY_LIST_ROW + 1;
+    if (rows <= 0) return;
+    if (static_cast<int>(lines.size()) > rows) {
+        const int hidden = static_cast<int>(lines.size()) - (rows - 1);
+        lines.resize(static_cast<size_t>(rows - 1));
+        char note[96];
+        std::snprintf(note, sizeof note, "（ほか %d 行：端末の行を増やすと表示されます）", hidden);
+        lines.emplace_back(note);
+    }
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) write_row(FAIRY_LIST_ROW + i, lines[i].c_str());
+}
+
+}  // namespace
 
 void draw_piece_keys() {
     // Fairy keys are given out afresh at every drawing.
+    for (const char* k = PROMOTION_ORDER_KEYS; *k != '\0'; ++k) {
+        key_piece_codes[static_cast<unsigned char>(*k)] = 0xff;
+        key_piece_codes[static_cast<unsigned char>(*k - 'A' + 'a')] = 0xff;
+    }
     bool taken[128] = {};
     int fairy_defined = 0, neutral = 0;
     char letter_of[PC_COUNT] = {};
@@ -305,26 +380,35 @@ void draw_piece_keys() {
         taken[static_cast<unsigned char>(letter)] = true;
         letter_of[code] = letter;
     }
-    // Promoted pieces take their letters in order until one is already taken.
-    bool promoted_defined = false, stopped = false;
-    for (int code = PC_P1, i = 0; code <= PC_P9; ++code) {
+    // Promoted pieces take the letters still free, M K L P O I first; one left
+    // without a letter is typed as '!' and its base piece's letter.
+    bool promoted_defined = false;
+    const char* free_letter = PROMOTION_ORDER_KEYS;
+    auto next_free_letter = [&]() -> char {
+        for (; *free_letter != '\0'; ++free_letter)
+            if (!taken[static_cast<unsigned char>(*free_letter)]) return *free_letter++;
+        return '\0';
+    };
+    for (int code = PC_P1; code <= PC_P9; ++code) {
         if (!is_defined(code)) continue;
         promoted_defined = true;
-        const char letter = PROMOTED_FAIRY_KEYS[i];
-        if (stopped || letter == '\0' || taken[static_cast<unsigned char>(letter)]) {
-            stopped = true;
-            continue;
-        }
-        ++i;
+        const char letter = next_free_letter();
+        if (letter == '\0') continue;
+        taken[static_cast<unsigned char>(letter)] = true;
         set_piece_key(letter, static_cast<uint8_t>(code));
         letter_of[code] = letter;
     }
     const bool compact = fairy_defined == 9 || (fairy_defined == 7 && neutral >= 6);
     const bool overflow = fairy_defined == 9 && neutral >= 6;  // F9 goes to the next row
     const bool promoted_row = promoted_defined || overflow;
-    auto key_text = [&](char* out, size_t size, int code) {
-        const char letter = letter_of[code] != 0 ? letter_of[code] : ' ';
-        std::snprintf(out, size, compact ? "%c%s " : "%c:%s ", letter, text_or_blank(pc_text[code]));
+    auto key_text = [&](char* out, size_t size, int code, bool short_form) {
+        const char* face = text_or_blank(pc_text[code]);
+        if (letter_of[code] != 0)
+            std::snprintf(out, size, short_form ? "%c%s " : "%c:%s ", letter_of[code], face);
+        else if (code >= PC_P1 && letter_of[code - BB_PROMOTED] != 0)
+            std::snprintf(out, size, short_form ? "!%c%s " : "!%c:%s ", letter_of[code - BB_PROMOTED], face);
+        else
+            std::snprintf(out, size, short_form ? " %s " : " :%s ", face);
     };
 
     char line[640], board[96], item[32];
@@ -337,7 +421,7 @@ void draw_piece_keys() {
     size_t n = static_cast<size_t>(std::snprintf(line, sizeof line, "%-35sQ:王 ", board));
     for (int code = PC_F1; code <= PC_F9; ++code) {
         if (!is_defined(code) || (overflow && code == PC_F9)) continue;
-        key_text(item, sizeof item, code);
+        key_text(item, sizeof item, code, compact);
         n += static_cast<size_t>(std::snprintf(line + n, sizeof line - n, "%s", item));
     }
     write_row(row++, line);
@@ -345,17 +429,25 @@ void draw_piece_keys() {
     int board_line = 2;
     if (promoted_row) {
         board_text_line(board_line++, board, sizeof board);
-        if (overflow)
-            n = static_cast<size_t>(std::snprintf(line, sizeof line, "%-35s%c:%s ", board, letter_of[PC_F9],
-                                                  text_or_blank(pc_text[PC_F9])));
-        else
-            n = static_cast<size_t>(std::snprintf(line, sizeof line, "%-40s", board));
-        for (int code = PC_P1; code <= PC_P9; ++code) {
-            if (is_defined(code)) key_text(item, sizeof item, code);
-            else if (is_defined(code - BB_PROMOTED)) std::snprintf(item, sizeof item, compact ? "     " : "      ");
-            else continue;
-            n += static_cast<size_t>(std::snprintf(line + n, sizeof line - n, "%s", item));
-        }
+        // The promoted pieces' row in the first form that fits the screen: as
+        // the row above, then without the colons, then from the board's edge.
+        auto promoted_line = [&](bool short_form, int indent) {
+            if (overflow)
+                n = static_cast<size_t>(std::snprintf(line, sizeof line, "%-35s%c:%s ", board, letter_of[PC_F9],
+                                                      text_or_blank(pc_text[PC_F9])));
+            else
+                n = static_cast<size_t>(std::snprintf(line, sizeof line, "%-*s", indent, board));
+            for (int code = PC_P1; code <= PC_P9; ++code) {
+                if (is_defined(code)) key_text(item, sizeof item, code, short_form);
+                else if (is_defined(code - BB_PROMOTED)) std::snprintf(item, sizeof item, short_form ? "     " : "      ");
+                else continue;
+                n += static_cast<size_t>(std::snprintf(line + n, sizeof line - n, "%s", item));
+            }
+            size_t used = std::strlen(line);
+            while (used > 0 && line[used - 1] == ' ') --used;
+            return static_cast<int>(used) <= screen_columns();
+        };
+        if (!promoted_line(compact, 40) && !promoted_line(true, 40)) promoted_line(true, 35);
         write_row(row++, line);
     }
     board_text_line(board_line++, board, sizeof board);
@@ -383,9 +475,7 @@ void draw_editor_screen() {
     draw_rule_line();
     draw_editor_board();
     draw_piece_keys();
-    go(20, 1);
-    print_fairy_piece_list(stdout);
-    if (given_moves_count != 0) print_given_moves(stdout, 0);
+    draw_fairy_list();
     cursor_on_win32(console_out);
     if (row >= ED_YO_HAND_ROW && row <= ED_HI_HAND_ROW) go(row, column);
     else go(ED_HOME_ROW, ED_HOME_COLUMN);
@@ -499,7 +589,8 @@ void delete_at_cursor(int count) {
             return_square_piece(sq);
             work_phase.board[sq] = 0;
             square_objects[sq] = 0;
-            if (--count <= 0 || !advance_cursor(sq)) return;
+            // The cursor moves after every removal; the count repeats while it moves.
+            if (!advance_cursor(sq) || --count <= 0) return;
             cursor(&row, &column);
             sq = square_at(row, column);
         }
@@ -529,13 +620,28 @@ void delete_at_cursor(int count) {
     }
 }
 
-void place_piece(int key, int count) {
-    uint8_t code;
-    if (key == ';') code = PC_PD;
-    else if (key == '*') code = PC_RK;
-    else if (key == ',') code = PC_PT;
-    else if (key >= 0 && key < 128 && ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'))) code = key_piece_codes[key];
-    else code = 0xff;
+namespace {
+
+// The board byte of a piece key, 0xff for none.
+uint8_t code_of_key(int key) {
+    if (key == ';') return PC_PD;
+    if (key == '*') return PC_RK;
+    if (key == ',') return PC_PT;
+    if (key >= 0 && key < 128 && ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'))) return key_piece_codes[key];
+    return 0xff;
+}
+
+}  // namespace
+
+void place_piece(int key, int count) { place_piece_code(code_of_key(key), count); }
+
+void place_promoted_piece(int key, int count) {
+    const uint8_t code = code_of_key(key);
+    const bool on_board_piece = code != 0xff && (code & BB_NEUTRAL) != 0;
+    place_piece_code(on_board_piece ? static_cast<uint8_t>(code | BB_PROMOTED) : 0xff, count);
+}
+
+void place_piece_code(uint8_t code, int count) {
     if (code == 0xff || !(piece_attr(code & BB_PC) & B_PA_DEFINED)) {
         beep_twice();
         return;
@@ -564,7 +670,7 @@ void place_piece(int key, int count) {
             } else {
                 work_phase.board[sq] = code;
             }
-            if (--count <= 0 || !advance_cursor(sq)) return;
+            if (!advance_cursor(sq) || --count <= 0) return;
             cursor(&row, &column);
             sq = square_at(row, column);
         }
@@ -654,7 +760,7 @@ bool escape_key(int pending) {
     if (pending != 0) return false;
     if (is_defined(PC_F1)) {
         reset_fairy_pieces();
-    } else if (std::memcmp(&work_phase, &phase_template, sizeof(PHASE)) == 0) {
+    } else if (problem_is_empty()) {
         go(1, 1);
         erase_csb_win32(console_out);
         exit_program(0);
@@ -664,14 +770,25 @@ bool escape_key(int pending) {
     return true;
 }
 
+// ^C and DEL: the board and hands back to the empty problem, after a
+// confirmation when there is something on them. Whether the problem changed.
+bool clear_position(int key) {
+    const bool empty = std::memcmp(work_phase.board, phase_template.board, sizeof work_phase.board) == 0 &&
+                       std::memcmp(work_phase.hi_hand, phase_template.hi_hand, sizeof work_phase.hi_hand) == 0 &&
+                       std::memcmp(work_phase.yo_hand, phase_template.yo_hand, sizeof work_phase.yo_hand) == 0;
+    if (!empty && !confirm_on_message_row("*** 盤面と持駒を初期化します。よろしいですか？(Y/N)", key)) return false;
+    reset_problem();
+    return true;
+}
+
 }  // namespace
 
 void run_editor() {
     run_phase = 9;
     init_piece_keys();
-    make_base_snapshot();
     load_key_help();
     reset_problem_state();
+    make_base_snapshot();
     go(ED_HOME_ROW, ED_HOME_COLUMN);
 
     bool redraw = true;
@@ -703,7 +820,7 @@ void run_editor() {
         int mark = 0;
         switch (key) {
             case 1: case KEY_HOME: move_cursor_left(0); break;
-            case 3: case KEY_DEL: reset_problem(); changed = true; break;
+            case 3: case KEY_DEL: changed = clear_position(key); break;
             case 4: case KEY_PGDN: move_cursor_down(0); break;
             case 5: case KEY_END: move_cursor_right(0); break;
             case 7: changed = read_problem_file(-1) == 0; break;
@@ -750,6 +867,11 @@ void run_editor() {
             case '?': help_menu(pending); redraw = true; break;
             case '@': fairy_piece_screen(pending); changed = true; break;
             case '~': swap_piece_side(); count_pieces(&work_phase); changed = true; break;
+            case '!':
+                place_promoted_piece(read_editor_key(), count);
+                count_pieces(&work_phase);
+                changed = true;
+                break;
             default:
                 if (key >= '1' && key <= '9') {
                     if (pending == 0) {

@@ -41,6 +41,10 @@ void draw_piece_keys();
 bool advance_cursor(int square);
 void delete_at_cursor(int count);
 void place_piece(int key, int count);
+// '!' and a piece key: the promoted form of that key's piece.
+void place_promoted_piece(int key, int count);
+// A board byte placed as a piece key places it (0xff beeps).
+void place_piece_code(uint8_t code, int count);
 void promote_at_cursor(int count);
 void demote_at_cursor(int count);
 void swap_piece_side();

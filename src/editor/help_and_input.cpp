@@ -8,6 +8,8 @@
 #include "core/program.h"
 #include "core/records.h"
 #include "core/text.h"
+#include "editor/editor.h"
+#include "editor/problem_files.h"
 #include "host/console.h"
 #include "host/process.h"
 
@@ -104,11 +106,27 @@ bool find_help_header(FILE* in, const char* header, char* line) {
 
 }  // namespace
 
+bool confirm_on_message_row(const char* question, int confirm_key) {
+    int row, column;
+    get_cursor_position_win32(console_out, &row, &column);
+    locate_win32(console_out, ED_MESSAGE_ROW, 1);
+    clear_line_win32(console_out);
+    std::fputs(question, stdout);
+    const int key = read_key();
+    locate_win32(console_out, ED_MESSAGE_ROW, 1);
+    clear_line_win32(console_out);
+    locate_win32(console_out, row, column);
+    return key == 'Y' || key == 'y' || key == confirm_key;
+}
+
 int read_editor_key() {
     int key = read_key();
-    if (key == 26) {
-        clear_screen();
-        exit_program(0);
+    while (key == 26) {
+        if (!work_is_unsaved() || confirm_on_message_row("*** 問題は保存されていません。終了しますか？(Y/N)", 26)) {
+            clear_screen();
+            exit_program(0);
+        }
+        key = read_key();
     }
     if (key < 0x100 && is_dbcs_lead(static_cast<unsigned char>(key))) {
         int trail = read_key();

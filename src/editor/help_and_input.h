@@ -18,8 +18,13 @@ constexpr int KEY_DBCS = 0x10000;
 
 // One key for the editor: a byte, a double-byte character as KEY_DBCS | code,
 // or one of the console's extended codes. ^Z ends the program here (screen
-// cleared, code 0) and never reaches the caller.
+// cleared, code 0), after a confirmation when the problem is unsaved, and never
+// reaches the caller.
 int read_editor_key();
+
+// Shows question on the message row and reads a key: true for 'Y', 'y' or
+// confirm_key. The row is cleared and the cursor put back.
+bool confirm_on_message_row(const char* question, int confirm_key);
 
 // Reads a line on row 1 into input_line, with prompt in front of the text the
 // caller left there. Result in input_line: empty when cancelled, "\n" for an

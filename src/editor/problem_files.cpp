@@ -34,6 +34,8 @@ int undo_position = -1;
 namespace {
 
 constexpr int DEFINITION_TEXT_SIZE = 1024;
+// Search options a reset of the problem keeps: /EWFS and the /M bits.
+constexpr uint32_t KEPT_SEARCH_OPTS = 0xfc000080;
 
 // A message on the message row, then a key.
 void message_and_wait(const char* format, const char* name) {
@@ -83,8 +85,13 @@ FileChoice choose_problem_file(bool take_last, const char* last_format, const ch
         choice.last = true;
     } else if (!nothing_entered(input_line)) {
         choice.file = std::strlen(input_line) < LAST_FILE_SIZE ? std::fopen(input_line, mode) : nullptr;
-        if (choice.file == nullptr) message_and_wait(open_error, input_line);
-        else std::strcpy(last_problem_file, input_line);
+        if (choice.file == nullptr) {
+            message_and_wait(open_error, input_line);
+        } else {
+            // Another file's next problem is its first one.
+            if (std::strcmp(last_problem_file, input_line) != 0) last_problem_pos = 0;
+            std::strcpy(last_problem_file, input_line);
+        }
     }
     return choice;
 }
@@ -102,42 +109,43 @@ void reset_template_hands() {
     }
 }
 
-// Appends one text and its terminator to the snapshot area at *used; the
-// program ends when the area is full.
-void store_fairy_text(UNDO_SNAPSHOT* s, size_t* used, const char* text) {
-    const size_t n = std::strlen(text);
-    if (*used + n + 1 >= FAIRY_TEXT_AREA) {
-        go(1, 1);
-        erase_csb_win32(console_out);
-        std::fputs("フェアリー駒定義情報退避エラー...", stdout);
-        exit_program(7);
-    }
-    std::memcpy(s->fairy_texts + *used, text, n + 1);
-    *used += n + 1;
-}
-
 // Each line of a definition text is a text of its own.
-void store_fairy_lines(UNDO_SNAPSHOT* s, size_t* used, char* text) {
-    for (char* line = text; *line != '\0';) {
-        char* end = std::strchr(line, '\n');
-        if (end != nullptr) *end = '\0';
-        store_fairy_text(s, used, line);
+void store_fairy_lines(UNDO_SNAPSHOT* s, const char* text) {
+    for (const char* line = text; *line != '\0';) {
+        const char* end = std::strchr(line, '\n');
+        const size_t n = end != nullptr ? static_cast<size_t>(end - line) : std::strlen(line);
+        s->fairy_texts.append(line, n);
+        s->fairy_texts.push_back('\0');
         if (end == nullptr) break;
         line = end + 1;
     }
 }
 
-// The mark tells how a state came about; it is no part of the state.
-bool same_snapshot(const UNDO_SNAPSHOT& a, const UNDO_SNAPSHOT& b) {
-    constexpr size_t mark = offsetof(UNDO_SNAPSHOT, mark);
-    const auto* p = reinterpret_cast<const unsigned char*>(&a);
-    const auto* q = reinterpret_cast<const unsigned char*>(&b);
-    return std::memcmp(p, q, mark) == 0 && std::memcmp(p + mark + 1, q + mark + 1, sizeof a - mark - 1) == 0;
+// Calls f (address, size) for each setting a snapshot keeps, in its order there.
+template <class F>
+void for_each_setting(F f) {
+#define EDITOR_VISIT_SETTING(v) f(&(v), sizeof(v));
+    EDITOR_PROBLEM_SETTINGS(EDITOR_VISIT_SETTING)
+#undef EDITOR_VISIT_SETTING
+}
+
+void save_settings(uint8_t* bytes) {
+    for_each_setting([&bytes](void* value, size_t size) {
+        std::memcpy(bytes, value, size);
+        bytes += size;
+    });
+}
+
+void load_settings(const uint8_t* bytes) {
+    for_each_setting([&bytes](void* value, size_t size) {
+        std::memcpy(value, bytes, size);
+        bytes += size;
+    });
 }
 
 // Snapshots index + 1 to last move down one place.
 void remove_snapshot(int index, int last) {
-    std::memmove(&undo_stack[index], &undo_stack[index + 1], sizeof(UNDO_SNAPSHOT) * static_cast<size_t>(last - index));
+    std::move(&undo_stack[index + 1], &undo_stack[last + 1], &undo_stack[index]);
 }
 
 }  // namespace
@@ -294,7 +302,8 @@ void solve_edited_problem() {
 // ---- undo stack ----
 
 void take_snapshot(UNDO_SNAPSHOT* s) {
-    std::memset(s, 0, sizeof *s);
+    // Padding too is cleared: snapshots are compared byte for byte.
+    std::memset(static_cast<SNAPSHOT_FIELDS*>(s), 0, sizeof(SNAPSHOT_FIELDS));
     s->fcond_flags = fcond_flags;
     s->scond_flags = scond_flags;
     s->stip_flags = stip_flags;
@@ -315,28 +324,35 @@ void take_snapshot(UNDO_SNAPSHOT* s) {
     std::memcpy(s->king_goal_sq, king_goal_sq, sizeof s->king_goal_sq);
     std::memcpy(s->problem_title, problem_title, std::strlen(problem_title) + 1);
     std::memcpy(s->square_objects, square_objects, sizeof s->square_objects);
-    size_t used = 0;
+    save_settings(s->settings);
+    s->fairy_texts.clear();
     char text[DEFINITION_TEXT_SIZE];
     for (int n = 1; n <= 9; ++n) {
         format_fairy_option(text, sizeof text, n);
         if (std::strcmp(text, "/E") == 0) continue;
-        store_fairy_lines(s, &used, text);
+        store_fairy_lines(s, text);
         // A chameleon ring is defined apart from its piece.
         if ((piece_attr(PC_F1 + n - 1) & B_PA_CHAMELEON) && is_defined(PC_CX1)) {
             format_chameleon_option(text, sizeof text);
-            store_fairy_text(s, &used, text);
+            store_fairy_lines(s, text);
         }
     }
+    s->given_moves.assign(given_moves != nullptr ? given_moves + 1 : nullptr,
+                          given_moves != nullptr ? given_moves + 1 + given_moves_count : nullptr);
 }
 
 void make_base_snapshot() {
     UNDO_SNAPSHOT& s = undo_stack[0];
-    std::memset(&s, 0, sizeof s);
+    std::memset(static_cast<SNAPSHOT_FIELDS*>(&s), 0, sizeof(SNAPSHOT_FIELDS));
     std::memcpy(s.yo_hand, phase_template.yo_hand, sizeof s.yo_hand);
     s.hi_ou_pos = s.yo_ou_pos = s.imitator_pos = NOP;
     s.king_goal_sq[0] = s.king_goal_sq[1] = NOP;
     // Restoring the empty problem gives no /X L value.
     s.repetition_limit_given = -1;
+    // The settings of the empty problem are those the editor started with.
+    save_settings(s.settings);
+    s.fairy_texts.clear();
+    s.given_moves.clear();
     undo_count = 0;
     undo_position = -1;
 }
@@ -370,13 +386,12 @@ void restore_undo_state() {
     const UNDO_SNAPSHOT& s = undo_stack[undo_position];
     reset_fairy_pieces();
     reset_problem_state();
-    for (const char* text = s.fairy_texts; *text != '\0' && text < s.fairy_texts + FAIRY_TEXT_AREA;
-         text += std::strlen(text) + 1) {
-        char value[FAIRY_TEXT_AREA];
-        std::snprintf(value, sizeof value, "%s", text);
-        upcase_outside_quotes(value);
+    for (size_t at = 0; at < s.fairy_texts.size(); at += std::strlen(s.fairy_texts.c_str() + at) + 1) {
+        const char* text = s.fairy_texts.c_str() + at;
+        std::string value = text;
+        upcase_outside_quotes(value.data());
         const char* typed = std::strncmp(text, "/E", 2) == 0 ? text + 2 : text;
-        const char* v = std::strncmp(value, "/E", 2) == 0 ? value + 2 : value;
+        const char* v = std::strncmp(value.c_str(), "/E", 2) == 0 ? value.c_str() + 2 : value.c_str();
         e_option_text = typed;
         const int r = parse_e_option(v, 0);
         e_option_text = nullptr;
@@ -400,14 +415,41 @@ void restore_undo_state() {
     work_phase.imitator_pos = s.imitator_pos;
     std::memcpy(problem_title, s.problem_title, sizeof problem_title);
     std::memcpy(square_objects, s.square_objects, sizeof square_objects);
-    // Set sizes and the hand list stay those of the newest state.
-    std::memcpy(pc_max_count, undo_stack[undo_count].pc_max_count, sizeof pc_max_count);
-    std::memcpy(hand_pcs, undo_stack[undo_count].hand_pcs, sizeof hand_pcs);
+    // Set sizes and the hand list are those of the state shown, whose pieces are defined.
+    std::memcpy(pc_max_count, s.pc_max_count, sizeof pc_max_count);
+    std::memcpy(hand_pcs, s.hand_pcs, sizeof hand_pcs);
+    load_settings(s.settings);
+    set_given_moves(s.given_moves.data(), static_cast<uint16_t>(s.given_moves.size()));
     build_hand_order();
     count_pieces(&work_phase);
 }
 
+bool same_snapshot(const UNDO_SNAPSHOT& a, const UNDO_SNAPSHOT& b) {
+    constexpr size_t mark = offsetof(SNAPSHOT_FIELDS, mark);
+    const auto* p = reinterpret_cast<const unsigned char*>(static_cast<const SNAPSHOT_FIELDS*>(&a));
+    const auto* q = reinterpret_cast<const unsigned char*>(static_cast<const SNAPSHOT_FIELDS*>(&b));
+    return std::memcmp(p, q, mark) == 0 &&
+           std::memcmp(p + mark + 1, q + mark + 1, sizeof(SNAPSHOT_FIELDS) - mark - 1) == 0 &&
+           a.fairy_texts == b.fairy_texts && a.given_moves.size() == b.given_moves.size() &&
+           std::memcmp(a.given_moves.data(), b.given_moves.data(), sizeof(MOVE) * a.given_moves.size()) == 0;
+}
+
 void mark_newest_snapshot(uint8_t mark) { undo_stack[undo_count].mark |= mark; }
+
+bool problem_is_empty() {
+    if (std::memcmp(&work_phase, &phase_template, sizeof(PHASE)) != 0) return false;
+    if (stip_flags != 0 || fcond_flags != 0 || scond_flags != 0 || move_limit != 0 || seq_first_moves != 0) return false;
+    if (problem_title[0] != '\0' || given_moves_count != 0 || hint_flags != 0 || (search_opts & ~KEPT_SEARCH_OPTS) != 0)
+        return false;
+    for (uint8_t object : square_objects)
+        if (object != 0) return false;
+    return true;
+}
+
+bool work_is_unsaved() {
+    const int shown = undo_position == -1 ? undo_count : undo_position;
+    return !problem_is_empty() && !(undo_stack[shown].mark & (SNAP_READ | SNAP_WRITTEN));
+}
 
 // ---- resets ----
 
@@ -430,7 +472,7 @@ void reset_problem_state() {
     work_phase = phase_template;
     count_pieces(&work_phase);
     build_hand_order();
-    search_opts &= 0xfc000080;
+    search_opts &= KEPT_SEARCH_OPTS;
     stip_flags = fcond_flags = scond_flags = hint_flags = 0;
     seq_first_moves = seq_last_moves = move_limit = 0;
     repetition_limit_given = -1;

@@ -579,6 +579,10 @@ void carriage_return_win32(int out) {
     shadow_col = 0;
 }
 
+void get_console_size(int out, int* columns, int* rows) {
+    window_size(out, columns, rows, "get_console_size(): GetConsoleScreenBufferInfo() error - %d\n");
+}
+
 void erase_eof_win32(int out) {
     blank(out, BlankOp::ToEndOfRow, "erase_eof_win32");
 }

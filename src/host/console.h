@@ -23,6 +23,8 @@ void reset_console_win32();
 void cursor_on_win32(int out);
 void cursor_off_win32(int out);
 void get_cursor_position_win32(int out, int* row, int* column);
+// The window's size (80x24 when out is no terminal or reports none).
+void get_console_size(int out, int* columns, int* rows);
 void locate_win32(int out, int row, int column);
 void carriage_return_win32(int out);
 void erase_eof_win32(int out);   // cursor to end of its row

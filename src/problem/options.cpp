@@ -314,7 +314,8 @@ int parse_other_e_keys(char* v, char* typed, uint8_t dflt) {
     if ((on = take_switch(v, "NSAM")) >= 0) set_value(no_cook_search, no_cook_search_default, on ? 0xff : 0, dflt);
     if ((on = take_switch(v, "WFS")) >= 0) set_bit(search_opts, search_opts_default, SO_WFS, on == 1, dflt);
     if (char* p = find_text(v, "BATCH")) {
-        batch_mode = 0xff;
+        // The editor reads problem files one at a time: a batch line there is no batch.
+        if (run_phase != 9) batch_mode = 0xff;
         blank(p, p + 5);
     }
     if (batch_mode == 0xff && find_text(v, "ND") != nullptr) exit_program(0);
@@ -352,6 +353,17 @@ bool add_pattern(const MOVE& pattern) {
     given_moves_count = static_cast<uint16_t>(index);
     return true;
 }
+
+}  // namespace
+
+void set_given_moves(const MOVE* moves, uint16_t count) {
+    given_moves_count = 0;
+    if (count == 0) return;
+    open_list(static_cast<uint16_t>(count + 1));
+    for (uint16_t i = 0; i < count; ++i) add_pattern(moves[i]);
+}
+
+namespace {
 
 bool is_token_end(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ',' || c == '\n' || c == ';'; }
 

@@ -16,6 +16,8 @@ void parse_b_option(const char* value, uint8_t dflt);
 int parse_e_option(const char* value, uint8_t dflt);
 // text holds "MOVES=" or "MOVES+="; text_as_typed is the same text before upper-casing.
 int parse_moves_option(const char* text, const char* text_as_typed);
+// The given move sequence becomes count moves (entries 1 to count).
+void set_given_moves(const MOVE* moves, uint16_t count);
 void parse_h_option(const char* value, uint8_t dflt);
 void parse_l_option(const char* value, uint8_t dflt);
 void parse_m_option(const char* value);

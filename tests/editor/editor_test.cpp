@@ -25,6 +25,7 @@
 #include "problem/options.h"
 #include "editor/help_and_input.h"
 #include "problem/pieces.h"
+#include "support/capture.h"
 #include "support/pty_runner.h"
 #include "editor/screen_model.h"
 #include "support/test_files.h"
@@ -306,22 +307,42 @@ TEST_F(EditorState, AStackOfMarkedSnapshotsStaysWithinItsSize) {
     EXPECT_EQ(undo_stack[undo_count - 1].hi_hand[PC_FU], UNDO_STACK_SIZE + 18);
 }
 
-// Nine definitions with long names, then a push.
-void push_nine_long_definitions() {
+// Everything a problem file carries comes back with its snapshot: nine long
+// fairy definitions, hints, the given moves, the retro split and /E values.
+TEST_F(EditorState, RestoreBringsBackTheWholeProblem) {
     QuietStdout quiet;
     static const char* const codes[] = {"KN", "DA", "WA", "FE", "CM", "TL", "ZE", "GR", "FL"};
     for (int n = 1; n <= 9; ++n) {
         char v[160];
         std::snprintf(v, sizeof v, "F%d=%s`a long name for this test piece number %d`", n, codes[n - 1], n);
-        e_option_text = v;
-        if (parse_e_option(v, 0) != 0) std::exit(1);
+        ASSERT_EQ(define(v), 0) << v;
     }
+    parse_h_option("HPPA,HMPC=3:5", 0);
+    ASSERT_EQ(parse_moves_option("MOVES=42GI", "MOVES=42GI"), 0);
+    ASSERT_EQ(define("TD=3"), 0);
+    stip_flags = STIP_RETRO;
+    move_limit = 4;
+    retro_moves = 3;
     push_undo_state();
-    std::exit(0);
-}
+    const int full = undo_count;
+    const std::string written = written_text([](FILE* f) { write_problem_text(f); });
 
-TEST_F(EditorState, FairyTextsBeyondTheSnapshotAreaEndTheProgram) {
-    EXPECT_EXIT(push_nine_long_definitions(), ::testing::ExitedWithCode(7), "");
+    editor_resets::reset_fairy_pieces();
+    editor_resets::reset_problem_state();
+    variation_check_depth = 0xffff;
+    retro_moves = 1;
+    push_undo_state();
+    undo_position = full;
+    restore_undo_state();
+    EXPECT_EQ(retro_moves, 3);
+    EXPECT_EQ(hint_flags, HINT_HPPA | HINT_HMPC);
+    EXPECT_EQ(hmpc_margin, 3);
+    EXPECT_EQ(given_moves_count, 1);
+    EXPECT_EQ(variation_check_depth, 3);
+    for (int n = 1; n <= 9; ++n) EXPECT_TRUE(is_defined(PC_F1 + n - 1)) << n;
+    // The problem as written before and after the round trip, but for the date line.
+    auto without_date = [](const std::string& t) { return t.substr(t.find('\n')); };
+    EXPECT_EQ(without_date(written_text([](FILE* f) { write_problem_text(f); })), without_date(written));
 }
 
 // ---------------------------------------------------------------------------
@@ -723,7 +744,8 @@ protected:
         opts.cwd = dir.path;
         opts.input.push_back({keys, TITLE_MARK, 0});
         for (auto& m : more) opts.input.push_back(m);
-        if (end) opts.input.push_back({"\x1a", "", 100});
+        // ^Z asks before it leaves unsaved work; a second ^Z answers yes.
+        if (end) opts.input.push_back({"\x1a\x1a", "", 100});
         result = run_pty(dir.file("zorp"), opts);
         ASSERT_FALSE(result.timed_out) << lf_text(result.output);
     }
@@ -885,7 +907,7 @@ TEST_F(EditorRun, AChangeAfterUndoStartsFromTheRestoredState) {
 TEST_F(EditorRun, WritingAndReadingProblemFiles) {
     // Two copies written, the board cleared, both read back, then the end of the file.
     // The defender king makes the problem one the reader accepts.
-    run("#5\r51Q55a>p.txt\r>\r\x03<p.txt\r",
+    run("#5\r51Q55a>p.txt\r>\r\x03y<p.txt\r",
         {{"<", "", 300}, {"\r", "（前回：p.txt", 0}, {"<", "", 300}, {"\r", "", 0}, {"k", "末尾到達", 0}, {"<", "", 300}});
     const std::vector<std::string> lines = lines_of(dir.read("p.txt"));
     ASSERT_EQ(lines.size(), 6u);
@@ -905,7 +927,7 @@ TEST_F(EditorRun, WritingAndReadingProblemFiles) {
 }
 
 TEST_F(EditorRun, AProblemSurvivesWritingAndReading) {
-    run("\"題名\r#\b\b#3\r51Q55a0s>p.txt\r\x03", {{"<p.txt\r", "", 300}});
+    run("\"題名\r#\b\b#3\r51Q55a0s>p.txt\r\x03y", {{"<p.txt\r", "", 300}});
     const ScreenModel s = final_screen();
     EXPECT_EQ(s.row(3), "題名");
     EXPECT_EQ(s.row(4), "最善詰 3手") << s.all();
@@ -1065,7 +1087,7 @@ TEST_F(EditorRun, TheOutputFileKeepsTheNameAsTyped) {
 
 TEST_F(EditorRun, ARefusedPyramidLeavesNoSpecialSquare) {
     // The refused Pyramid at 55 must not come back when the board is cleared.
-    run("55j/EPRMD=55\rk\x03");
+    run("55j/EPRMD=55\rk\x03y");
     const ScreenModel s = final_screen();
     EXPECT_EQ(board_part(s, rank_row(5)), "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五");
 }
