@@ -730,6 +730,7 @@ class EditorRun : public ::testing::Test {
 protected:
     TempDir dir;
     PtyResult result;
+    int rows = ROWS;  // the terminal's height
 
     void SetUp() override {
         fs::copy_file(ZORP_BINARY, dir.file("zorp"));
@@ -740,7 +741,7 @@ protected:
     // further inputs, and ends the program with ^Z.
     void run(const std::string& keys, std::vector<PtyInput> more = {}, bool end = true) {
         PtyOptions opts;
-        opts.rows = ROWS;
+        opts.rows = rows;
         opts.cwd = dir.path;
         opts.input.push_back({keys, TITLE_MARK, 0});
         for (auto& m : more) opts.input.push_back(m);
@@ -752,7 +753,7 @@ protected:
 
     // The screen as it was just before the program cleared it to end.
     ScreenModel final_screen() const {
-        ScreenModel s(ROWS);
+        ScreenModel s(rows);
         const size_t end = result.output.rfind("\x1b[J");
         s.feed(result.output.substr(0, end));
         return s;
@@ -760,7 +761,7 @@ protected:
     // The screen right after the n-th appearance (from 1) of marker, or, with
     // whole, after the editor screen drawn from there has been finished.
     ScreenModel screen_at(const std::string& marker, int n = 1, bool whole = false) const {
-        ScreenModel s(ROWS);
+        ScreenModel s(rows);
         size_t at = 0;
         for (int i = 0; i < n; ++i) {
             at = result.output.find(marker, at);
@@ -776,12 +777,12 @@ protected:
     }
     ScreenModel drawn_at(const std::string& marker, int n = 1) const { return screen_at(marker, n, true); }
     ScreenModel whole_output_screen() const {
-        ScreenModel s(ROWS);
+        ScreenModel s(rows);
         s.feed(result.output);
         return s;
     }
     int bells() const {
-        ScreenModel s(ROWS);
+        ScreenModel s(rows);
         s.feed(result.output);
         return s.bells();
     }
@@ -1177,3 +1178,127 @@ TEST_F(EditorRun, ControlZEndsTheProgramFromALine) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Typed sessions on an 80x24 terminal
+// ---------------------------------------------------------------------------
+
+class EditorOn80x24 : public EditorRun {
+protected:
+    void SetUp() override {
+        EditorRun::SetUp();
+        rows = 24;
+    }
+    // Keys that define F1 to F<count> on the '@' screen, each with a long name.
+    static std::string long_definitions(int count) {
+        static const char* const codes[] = {"KN", "DA", "WA", "FE", "CM", "TL", "ZE", "GR", "FL"};
+        std::string keys;
+        for (int n = 1; n <= count; ++n)
+            keys += std::string("@") + codes[n - 1] + "@P`a long name for the test piece " + std::to_string(n) + "`\r";
+        return keys;
+    }
+};
+
+TEST_F(EditorOn80x24, UndoAndRedoKeepTheWholeProblem) {
+    // Six long definitions, then undo and redo: nothing is lost, the editor goes on.
+    run(long_definitions(6) + "\x10\x10\x0e\x0e>p.txt\r");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output.find("退避エラー"), std::string::npos);
+    EXPECT_EQ(dir.read("p.txt").find("/EF6="), dir.read("p.txt").rfind("/EF6=")) << dir.read("p.txt");
+    EXPECT_NE(dir.read("p.txt").find("test piece 6"), std::string::npos) << dir.read("p.txt");
+
+    // Given moves and hints come back with the snapshot they were set in.
+    run("/EMOVES=42GI\r/HHPPA\r55j\x10\x0e>q.txt\r");
+    const std::string written = dir.read("q.txt");
+    EXPECT_NE(written.find("/EMOVES=42銀"), std::string::npos) << written;
+    EXPECT_NE(written.find("/HHPPA"), std::string::npos) << written;
+
+    // The retro split of each state.
+    run("#\b\bHR/H#-1+1\r#\b\b\b\b\b\b\b\b\b\bHR/H#-3+1\r\x10", {{"\x0e", "", 300}});
+    EXPECT_EQ(drawn_at("-1+1手", 2).row(4), "協力逆算／協力詰 -1+1手");
+    EXPECT_EQ(final_screen().row(4), "協力逆算／協力詰 -3+1手");
+}
+
+TEST_F(EditorOn80x24, TheCursorMovesAfterEveryPlacementAndRemoval) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::string rank;  // rank 5, or rank 9 where it names it
+        int column;
+    };
+    const Case cases[] = {
+        {"two placements to the right", "\t55jj", "| ・ ・ ・ ・ 歩 歩 ・ ・ ・|五", 21},
+        {"two removals", "\t55jj55  ", "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五", 21},
+        {"a count stops at the last square", "\t193j", "| ・ ・ ・ ・ ・ ・ ・ ・ 歩|九", 27},
+    };
+    for (const Case& c : cases) {
+        run(c.keys + "\x1d");
+        const ScreenModel s = screen_at("\a\a");
+        EXPECT_EQ(board_part(s, rank_row(c.rank.find("九") != std::string::npos ? 9 : 5)), c.rank) << c.name;
+        EXPECT_EQ(s.cursor_column(), c.column) << c.name;
+    }
+}
+
+TEST_F(EditorOn80x24, TheScreenFitsWithNineFairyPieces) {
+    for (int height : {24, 25}) {
+        rows = height;
+        run(long_definitions(9) + "#5\r\x1d");
+        const ScreenModel s = screen_at("\a\a");
+        EXPECT_EQ(s.row(1).rfind("■zorp", 0), 0u) << height << "\n" << s.all();
+        EXPECT_EQ(s.row(4), "協力詰 5手") << height;
+        EXPECT_EQ(board_part(s, rank_row(1)), "| ・ ・ ・ ・ ・ ・ ・ ・ ・|一") << height;
+        EXPECT_EQ(s.row(20).rfind("F1: ", 0), 0u) << height;
+        // The list stops at the last row, which counts what it leaves out.
+        EXPECT_NE(s.row(height).find("ほか " + std::to_string(9 - (height - 20)) + " 行"), std::string::npos)
+            << height << "\n" << s.all();
+        EXPECT_EQ(s.cursor_row(), ED_HOME_ROW) << height;
+        EXPECT_EQ(s.cursor_column(), ED_HOME_COLUMN) << height;
+    }
+}
+
+TEST_F(EditorOn80x24, ReadingAndWritingFiles) {
+    // A batch line in a file read by the editor starts no batch: the unfinished
+    // problem is reported and the editor goes on.
+    dir.write("batch.txt", "/EBATCH\nH#3\n");
+    run("<batch.txt\r", {{"k", "入力データ未完了", 0}, {"55j", "", 300}});
+    EXPECT_EQ(board_part(final_screen(), rank_row(5)), "| ・ ・ ・ ・ 歩 ・ ・ ・ ・|五");
+    EXPECT_EQ(result.exit_code, 0);
+
+    // After writing to another file, ^G reads that file's first problem.
+    run("#5\r51Q55a>a.txt\r\x03y44s>\r<a.txt\r>b.txt\r\x03y\x07");
+    EXPECT_EQ(result.output.find("末尾到達"), std::string::npos);
+    EXPECT_EQ(board_part(final_screen(), rank_row(5)), "| ・ ・ ・ ・ 飛 ・ ・ ・ ・|五");
+}
+
+TEST_F(EditorOn80x24, NoSingleKeyThrowsWorkAway) {
+    // ESC on an empty board with a title: the title goes, the editor stays.
+    run("\"題\r\x1b" "55j");
+    EXPECT_EQ(final_screen().row(3), "（タイトルなし）");
+    EXPECT_EQ(board_part(final_screen(), rank_row(5)), "| ・ ・ ・ ・ 歩 ・ ・ ・ ・|五");
+
+    // ^C and ^Z ask first; any other answer keeps the work.
+    run("55j\x03n\x1an", {{"\x1a", "", 300}});
+    const ScreenModel asked = screen_at("よろしいですか？(Y/N)");
+    EXPECT_EQ(asked.row(2), "*** 盤面と持駒を初期化します。よろしいですか？(Y/N)");
+    EXPECT_NE(result.output.find("*** 問題は保存されていません。終了しますか？(Y/N)"), std::string::npos);
+    EXPECT_EQ(board_part(final_screen(), rank_row(5)), "| ・ ・ ・ ・ 歩 ・ ・ ・ ・|五");
+    EXPECT_EQ(result.exit_code, 0);
+    // A written problem is saved: ^Z leaves at once.
+    run("55j>p.txt\r", {{"\x1a", "", 300}}, false);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output.find("終了しますか"), std::string::npos);
+}
+
+TEST_F(EditorOn80x24, EveryPromotedFairyPieceHasAKey) {
+    // Eight promotable pieces and six promoted ones: the letters run out, so the
+    // last promoted pieces are typed as '!' and their base piece's letter.
+    std::string keys = long_definitions(8);
+    for (const char* code : {"FL", "AL", "ZB", "TR", "QU", "NR"}) keys += std::string("@\b\b\bP*=") + code + "\r";
+    run(keys + "55!y44!u");
+    const ScreenModel s = final_screen();
+    EXPECT_NE(s.row(8).find("!Y"), std::string::npos) << s.all();
+    EXPECT_NE(s.row(8).find("!U"), std::string::npos) << s.all();
+    EXPECT_EQ(bells(), 0);
+    EXPECT_EQ(board_part(s, rank_row(5)).find("・ ・ ・ ・ ・ ・ ・ ・ ・"), std::string::npos) << s.all();
+    EXPECT_EQ(board_part(s, rank_row(4)).find("・ ・ ・ ・ ・ ・ ・ ・ ・"), std::string::npos) << s.all();
+}
