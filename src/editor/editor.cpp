@@ -28,6 +28,22 @@ uint8_t key_piece_codes[128];
 
 void go(int row, int column) { locate_win32(console_out, row, column); }
 
+void write_clipped(int row, int column, const char* text) {
+    int columns, rows;
+    get_console_size(console_out, &columns, &rows);
+    const int width = columns - column + 1;
+    int n = 0;
+    while (text[n] != '\0' && text[n] != '\n') {
+        const int bytes = is_dbcs_lead(static_cast<unsigned char>(text[n])) && text[n + 1] != '\0' ? 2 : 1;
+        if (n + bytes > width) break;
+        n += bytes;
+    }
+    go(row, column);
+    std::fwrite(text, 1, static_cast<size_t>(n), stdout);
+    // A full row leaves the cursor past its last column, where a clear would take that column.
+    if (n < width) erase_eof_win32(console_out);
+}
+
 bool nothing_entered(const char* text) { return text[0] == '\0' || text[0] == '\n' || text[0] == '\r'; }
 
 namespace {
@@ -193,21 +209,7 @@ int screen_rows() {
     return rows;
 }
 
-// One screen row: the text up to the screen's width (never wrapping onto the
-// next row, a double-byte character kept whole), the rest of the row cleared.
-void write_row(int row, const char* text) {
-    const int width = screen_columns();
-    int n = 0;
-    while (text[n] != '\0' && text[n] != '\n') {
-        const int bytes = is_dbcs_lead(static_cast<unsigned char>(text[n])) && text[n + 1] != '\0' ? 2 : 1;
-        if (n + bytes > width) break;
-        n += bytes;
-    }
-    go(row, 1);
-    std::fwrite(text, 1, static_cast<size_t>(n), stdout);
-    // A full row leaves the cursor past its last column, where a clear would take that column.
-    if (n < width) erase_eof_win32(console_out);
-}
+void write_row(int row, const char* text) { write_clipped(row, 1, text); }
 
 // The lines a printer writes to a stream.
 std::vector<std::string> printed_lines(const std::function<void(FILE*)>& print) {

@@ -24,6 +24,9 @@ extern uint8_t key_piece_codes[128];
 
 // The console cursor to row and column.
 void go(int row, int column);
+// text from row and column up to the screen's width (never wrapping onto the
+// next row, a double-byte character kept whole), the rest of the row cleared.
+void write_clipped(int row, int column, const char* text);
 // Nothing was typed: the line is empty or holds only its end.
 bool nothing_entered(const char* text);
 

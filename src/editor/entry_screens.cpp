@@ -44,18 +44,10 @@ void refuse(const char* message) {
 }
 
 void show_help(int first_row, const char* const* lines, int count) {
-    for (int i = 0; i < count; ++i) {
-        go(first_row + i, HELP_COLUMN);
-        erase_eof_win32(console_out);
-        std::fputs(lines[i], stdout);
-    }
+    for (int i = 0; i < count; ++i) write_clipped(first_row + i, HELP_COLUMN, lines[i]);
 }
 
-void show_heading(int row, int column, const char* text) {
-    go(row, column);
-    erase_eof_win32(console_out);
-    std::fputs(text, stdout);
-}
+void show_heading(int row, int column, const char* text) { write_clipped(row, column, text); }
 
 // ---- option lines ----
 
