@@ -595,6 +595,12 @@ void erase_csb_win32(int out) {
     blank(out, BlankOp::ToEndOfBuffer, "erase_csb_win32");
 }
 
+int console_rows(int fd) {
+    int w, h;
+    window_size(fd, &w, &h, "console_rows(): GetConsoleScreenBufferInfo() error - %d\n");
+    return h;
+}
+
 // Row and column terms in 16 bits, the product widened to 32.
 BlankExtent blank_extent(BlankOp op, const ScreenInfo& s) {
     BlankExtent x {};

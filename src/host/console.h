@@ -29,6 +29,8 @@ void erase_eof_win32(int out);   // cursor to end of its row
 void clear_line_win32(int out);  // whole row, cursor to column 1
 void erase_eos_win32(int out);   // from the cursor's row down one window height
 void erase_csb_win32(int out);   // from the cursor's row to the end of the buffer
+// Rows of the terminal on fd (24 when it is no terminal or reports none).
+int console_rows(int fd);
 
 // ---- keyboard ----
 

@@ -709,6 +709,7 @@ class EditorRun : public ::testing::Test {
 protected:
     TempDir dir;
     PtyResult result;
+    int rows = ROWS;  // of the terminal
 
     void SetUp() override {
         fs::copy_file(ZORP_BINARY, dir.file("zorp"));
@@ -719,7 +720,7 @@ protected:
     // further inputs, and ends the program with ^Z.
     void run(const std::string& keys, std::vector<PtyInput> more = {}, bool end = true) {
         PtyOptions opts;
-        opts.rows = ROWS;
+        opts.rows = rows;
         opts.cwd = dir.path;
         opts.input.push_back({keys, TITLE_MARK, 0});
         for (auto& m : more) opts.input.push_back(m);
@@ -730,7 +731,7 @@ protected:
 
     // The screen as it was just before the program cleared it to end.
     ScreenModel final_screen() const {
-        ScreenModel s(ROWS);
+        ScreenModel s(rows);
         const size_t end = result.output.rfind("\x1b[J");
         s.feed(result.output.substr(0, end));
         return s;
@@ -738,7 +739,7 @@ protected:
     // The screen right after the n-th appearance (from 1) of marker, or, with
     // whole, after the editor screen drawn from there has been finished.
     ScreenModel screen_at(const std::string& marker, int n = 1, bool whole = false) const {
-        ScreenModel s(ROWS);
+        ScreenModel s(rows);
         size_t at = 0;
         for (int i = 0; i < n; ++i) {
             at = result.output.find(marker, at);
@@ -754,12 +755,12 @@ protected:
     }
     ScreenModel drawn_at(const std::string& marker, int n = 1) const { return screen_at(marker, n, true); }
     ScreenModel whole_output_screen() const {
-        ScreenModel s(ROWS);
+        ScreenModel s(rows);
         s.feed(result.output);
         return s;
     }
     int bells() const {
-        ScreenModel s(ROWS);
+        ScreenModel s(rows);
         s.feed(result.output);
         return s.bells();
     }
@@ -1102,27 +1103,36 @@ TEST_F(EditorRun, HelpMenuAndPager) {
     for (int i = 1; i <= 40; ++i) text += "condition " + std::to_string(i) + "\n";
     text += "[概要]\nshort\n";
     dir.write(HELP_FILE_NAME, text);
+    auto line = [](int i) { return "condition " + std::to_string(i); };
 
-    // The menu, section 3, a page forward, back, then out of the pager and the menu.
-    run("?3", {{" ", "Q/ESCで終了...", 0}, {"b", "condition 40", 0}, {"5\r", "condition 1\x1b", 0}, {"5 ", "", 300},
-               {"q", "", 300}, {"q", "", 300}});
-    const ScreenModel menu = screen_at("（番号を入力／ESC/Qで終了）");
-    EXPECT_EQ(menu.row(1), "【ヘルプ選択項目】（番号を入力／ESC/Qで終了）");
-    const ScreenModel first = screen_at("Q/ESCで終了...", 1);
-    EXPECT_EQ(first.row(1), "condition 1");
-    EXPECT_EQ(first.row(23), "condition 23");
-    EXPECT_EQ(first.row(24), "---");
-    const ScreenModel second = screen_at("Q/ESCで終了...", 2);
-    EXPECT_EQ(second.row(1), "condition 24");
-    EXPECT_EQ(second.row(17), "condition 40");
-    EXPECT_EQ(second.row(18), "---");
-    EXPECT_EQ(second.row(19), "B/PGUPで1頁戻る、Uで半頁戻る、BS/-で1行戻る、Q/ESCで終了...");
-    const ScreenModel back = screen_at("Q/ESCで終了...", 3);
-    EXPECT_EQ(back.row(1), "condition 1");
-    const ScreenModel five = screen_at("Q/ESCで終了...", 4);
-    EXPECT_EQ(five.row(1), "condition 6");
-    EXPECT_EQ(bells(), 2);  // "5" then SPACE
-    EXPECT_EQ(result.exit_code, 0);
+    // A page is the terminal's rows less the "---" row and the prompt row, so
+    // nothing scrolls: row 1 keeps the page's first line.
+    for (const int height : {24, 30}) {
+        SCOPED_TRACE(height);
+        rows = height;
+        const int page = height - 2, half = (page + 1) / 2;
+        // The menu, section 3, a page forward, back, five lines, "5" then SPACE
+        // (refused), half a page, then out of the pager and the menu.
+        run("?3", {{" ", "Q/ESCで終了...", 0}, {"b", "condition 40", 0}, {"5\r", "condition 1\x1b", 0}, {"5 ", "", 300},
+                   {"d", "", 300}, {"q", "", 300}, {"q", "", 300}});
+        const ScreenModel menu = screen_at("（番号を入力／ESC/Qで終了）");
+        EXPECT_EQ(menu.row(1), "【ヘルプ選択項目】（番号を入力／ESC/Qで終了）");
+        const ScreenModel first = screen_at("Q/ESCで終了...", 1);
+        EXPECT_EQ(first.row(1), line(1));
+        EXPECT_EQ(first.row(page), line(page));
+        EXPECT_EQ(first.row(page + 1), "---");
+        EXPECT_EQ(first.row(height), "SPACE/PGDN/Fで1頁進む、Dで半頁進む、ENTER/+で1行進む、Q/ESCで終了...");
+        const ScreenModel second = screen_at("Q/ESCで終了...", 2);
+        EXPECT_EQ(second.row(1), line(page + 1));
+        EXPECT_EQ(second.row(40 - page), line(40));
+        EXPECT_EQ(second.row(41 - page), "---");
+        EXPECT_EQ(second.row(42 - page), "B/PGUPで1頁戻る、Uで半頁戻る、BS/-で1行戻る、Q/ESCで終了...");
+        EXPECT_EQ(screen_at("Q/ESCで終了...", 3).row(1), line(1));
+        EXPECT_EQ(screen_at("Q/ESCで終了...", 4).row(1), line(6));
+        EXPECT_EQ(screen_at("Q/ESCで終了...", 6).row(1), line(6 + half));
+        EXPECT_EQ(bells(), 2);  // "5" then SPACE
+        EXPECT_EQ(result.exit_code, 0);
+    }
 }
 
 TEST_F(EditorRun, ACountOpensAHelpSectionDirectly) {
