@@ -1144,6 +1144,40 @@ TEST_F(EditorRun, ACountOpensAHelpSectionDirectly) {
     EXPECT_EQ(final_screen().row(5).rfind("持駒：", 0), 0u);
 }
 
+TEST_F(EditorRun, TheShippedHelpFile) {
+    // The built file beside the program, which also runs in its folder.
+    fs::copy_file(ZORP_HELP_FILE, dir.file(HELP_FILE_NAME));
+    std::vector<std::string> key_help, first_lines;
+    {
+        char saved[sizeof program_dir];
+        std::memcpy(saved, program_dir, sizeof saved);
+        std::snprintf(program_dir, sizeof program_dir, "%s", dir.path.c_str());
+        const int n = load_help_section(help_section_headers[0]);
+        key_help.assign(help_lines, help_lines + n);
+        for (int i = 1; i <= 9; ++i) {
+            ASSERT_GT(load_help_section(help_section_headers[i]), 0) << help_section_headers[i];
+            first_lines.push_back(help_lines[0]);
+        }
+        std::memcpy(program_dir, saved, sizeof saved);
+    }
+    ASSERT_EQ(key_help.size(), static_cast<size_t>(KEY_HELP_LINE_COUNT));
+
+    // Each item of the menu, left with Q (any key for a one-page section).
+    const std::string menu = "（番号を入力／ESC/Qで終了）";
+    std::vector<PtyInput> keys;
+    for (int i = 1; i <= 9; ++i) {
+        keys.push_back({std::to_string(i), menu, 0});
+        keys.push_back({"q", first_lines[i - 1], 0});
+    }
+    keys.push_back({"q", menu, 0});
+    rows = 24;
+    run("?", keys);
+    for (int i = 1; i <= 9; ++i) EXPECT_EQ(screen_at(first_lines[i - 1]).row(1), first_lines[i - 1]) << i;
+    const ScreenModel editor = final_screen();
+    for (int i = 0; i < KEY_HELP_LINE_COUNT; ++i) EXPECT_EQ(editor.row_from(11 + i, 36), key_help[i]) << i;
+    EXPECT_EQ(result.exit_code, 0);
+}
+
 TEST_F(EditorRun, SolvingWritesTheInputAndRunsTheProgram) {
     run("#\b\b#1\r.", {{"k", "何かキーを押してください...", 0}});
     EXPECT_TRUE(fs::exists(dir.file(SOLVER_OUTPUT_NAME)));
