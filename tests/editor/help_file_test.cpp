@@ -4,6 +4,7 @@
 // looks for them. The lists come from the program's own tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
