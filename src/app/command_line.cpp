@@ -21,10 +21,11 @@ char* option_saved_char = nullptr;
 char* option_arg = nullptr;
 int option_scan_done = 0;
 
+const char command_template[] = "R:O[ZR000.ZRO]B[ ]L:E:M:I:T[2]H:X[ ]P";
+
 namespace {
 
 constexpr char prog_name[] = "zorp";
-constexpr char command_template[] = "R:O[ZR000.ZRO]B[ ]L:E:M:I:T[2]H:X[ ]P";
 constexpr char default_output_name[] = "ZR000.ZRO";
 constexpr char env_file_name[] = "zorp_env.txt";
 constexpr int E_SLOTS = 9;

@@ -7,6 +7,10 @@
 // run_phase. Returns the open problem file, or null. Exits on errors.
 FILE* parse_command_line(int argc, char** argv);
 
+// The options of the command line for scan_option: each letter, followed by
+// ':' when it takes a value or by its default value in brackets.
+extern const char command_template[];
+
 // Next option of argv (from option_index on) under the template: the option letter,
 // '*' for a file name, '?' for an error, -1 at the end. The value is left in option_arg.
 int scan_option(char** argv, const char* option_template);

@@ -29,9 +29,7 @@ uint8_t key_piece_codes[128];
 void go(int row, int column) { locate_win32(console_out, row, column); }
 
 void write_clipped(int row, int column, const char* text) {
-    int columns, rows;
-    get_console_size(console_out, &columns, &rows);
-    const int width = columns - column + 1;
+    const int width = console_columns(console_out) - column + 1;
     int n = 0;
     while (text[n] != '\0' && text[n] != '\n') {
         const int bytes = is_dbcs_lead(static_cast<unsigned char>(text[n])) && text[n + 1] != '\0' ? 2 : 1;
@@ -197,18 +195,6 @@ void board_text_line(int i, char* buf, size_t size) {
     std::snprintf(buf + n, size - n, "|%s", numerals[rank - 1]);
 }
 
-int screen_columns() {
-    int columns, rows;
-    get_console_size(console_out, &columns, &rows);
-    return columns;
-}
-
-int screen_rows() {
-    int columns, rows;
-    get_console_size(console_out, &columns, &rows);
-    return rows;
-}
-
 void write_row(int row, const char* text) { write_clipped(row, 1, text); }
 
 // The lines a printer writes to a stream.
@@ -350,7 +336,7 @@ void draw_fairy_list() {
         print_fairy_piece_list(out);
         if (given_moves_count != 0) print_given_moves(out, 0);
     });
-    const int rows = screen_rows() - FAIRY_LIST_ROW + 1;
+    const int rows = console_rows(console_out) - FAIRY_LIST_ROW + 1;
     if (rows <= 0) return;
     if (static_cast<int>(lines.size()) > rows) {
         const int hidden = static_cast<int>(lines.size()) - (rows - 1);
@@ -447,7 +433,7 @@ void draw_piece_keys() {
             }
             size_t used = std::strlen(line);
             while (used > 0 && line[used - 1] == ' ') --used;
-            return static_cast<int>(used) <= screen_columns();
+            return static_cast<int>(used) <= console_columns(console_out);
         };
         if (!promoted_line(compact, 40) && !promoted_line(true, 40)) promoted_line(true, 35);
         write_row(row++, line);

@@ -14,6 +14,11 @@
 #include "host/process.h"
 
 char help_lines[HELP_LINE_COUNT][82];
+const char* const help_section_headers[10] = {
+    "[基本情報]",         "[概要]",           "[ルール情報]",      "[条件情報]",
+    "[フェアリー駒情報]", "[オプション情報]", "[問題編集キー操作情報]", "[ユーザ定義情報1]",
+    "[ユーザ定義情報2]",  "[ユーザ定義情報3]",
+};
 char key_help_lines[KEY_HELP_LINE_COUNT][81] = {
     "{1-9}{1-9}: 盤面位置 0: 持駒(攻<=>受)",
     "SPACE: 駒消去 #: ルール・条件・手数",
@@ -26,12 +31,6 @@ char key_help_lines[KEY_HELP_LINE_COUNT][81] = {
 
 namespace {
 
-constexpr const char KEY_HELP_HEADER[] = "[基本情報]";
-constexpr const char* const SECTION_HEADERS[10] = {
-    KEY_HELP_HEADER,         "[概要]",           "[ルール情報]",      "[条件情報]",
-    "[フェアリー駒情報]",    "[オプション情報]", "[問題編集キー操作情報]", "[ユーザ定義情報1]",
-    "[ユーザ定義情報2]",     "[ユーザ定義情報3]",
-};
 constexpr const char* const MENU_LINES[10] = {
     "【ヘルプ選択項目】（番号を入力／ESC/Qで終了）",
     "　1. 概要",
@@ -44,8 +43,6 @@ constexpr const char* const MENU_LINES[10] = {
     "　8. ユーザ定義情報2",
     "　9. ユーザ定義情報3",
 };
-
-constexpr int HALF_PAGE = 12;
 
 void beep(int n) { std::fputs(n == 1 ? "\a" : "\a\a", stdout); }
 
@@ -72,7 +69,7 @@ void redraw_from(const char* buffer, int from, int cursor) {
 
 // The line begins with one of the ten section headers.
 bool is_help_header(const char* line) {
-    for (const char* h : SECTION_HEADERS)
+    for (const char* h : help_section_headers)
         if (starts_with(line, h)) return true;
     return false;
 }
@@ -244,7 +241,7 @@ void load_key_help() {
     if (in == nullptr) return;
     std::memset(key_help_lines, 0, sizeof key_help_lines);
     char line[HELP_LINE_MAX + 1];
-    const bool found = find_help_header(in, KEY_HELP_HEADER, line);
+    const bool found = find_help_header(in, help_section_headers[0], line);
     for (int i = 0; found && i < KEY_HELP_LINE_COUNT && read_help_line(in, line); ++i) {
         if (is_help_header(line)) break;
         std::memcpy(key_help_lines[i], line, std::strlen(line) + 1);
@@ -278,7 +275,7 @@ int load_help_section(const char* header) {
 
 void help_menu(int count) {
     if (count >= 1 && count <= 8) {
-        page_help_section(SECTION_HEADERS[count]);
+        page_help_section(help_section_headers[count]);
         return;
     }
     int row, column;
@@ -292,19 +289,23 @@ void help_menu(int count) {
         locate_win32(console_out, 11, 1);
         const int key = read_editor_key();
         if (key == 3 || key == 27 || key == 'Q' || key == 'q') break;
-        if (key >= '1' && key <= '9') page_help_section(SECTION_HEADERS[key - '0']);
+        if (key >= '1' && key <= '9') page_help_section(help_section_headers[key - '0']);
         else beep(2);
     }
     locate_win32(console_out, row, column);
 }
 
 int page_help_section(const char* header) {
+    // The "---" line and the prompt take the last two rows.
+    const int rows = console_rows(console_out);
+    const int page = rows - 2 > 1 ? rows - 2 : 1;
+    const int half_page = (page + 1) / 2;
     const int n = load_help_section(header);
     clear_screen();
     int top = 0;
     for (;;) {
         int row = 1;
-        for (int i = top; i < n && i < top + PAGE_LINES; ++i, ++row) {
+        for (int i = top; i < n && i < top + page; ++i, ++row) {
             locate_win32(console_out, row, 1);
             clear_line_win32(console_out);
             std::fputs(help_lines[i], stdout);
@@ -315,7 +316,7 @@ int page_help_section(const char* header) {
         clear_line_win32(console_out);
         if (top == 0) {
             std::fputs("SPACE/PGDN/Fで1頁進む、Dで半頁進む、ENTER/+で1行進む、Q/ESCで終了...", stdout);
-        } else if (top + PAGE_LINES < n) {
+        } else if (top + page < n) {
             std::fputs("SPACE/PGDN/F|PGUP/Bで1頁、D|Uで半頁、ENTER/+|BS/-で1行進|戻、Q/ESCで終了...", stdout);
         } else {
             erase_eos_win32(console_out);
@@ -326,14 +327,14 @@ int page_help_section(const char* header) {
         int key;
         for (;;) {
             key = read_editor_key();
-            if (key == 27 || key == 'Q' || key == 'q' || n <= PAGE_LINES) return key;
+            if (key == 27 || key == 'Q' || key == 'q' || n <= page) return key;
             if (key >= '1' && key <= '9') {
                 digit = key - '0';
                 continue;
             }
             break;
         }
-        const bool forward = top == 0 || top + PAGE_LINES < n;
+        const bool forward = top == 0 || top + page < n;
         const bool backward = top > 0;
         const bool line_key = key == '\n' || key == '\r' || key == '+' || key == 8 || key == '-';
         const int lines = digit != 0 ? digit : 1;
@@ -342,22 +343,22 @@ int page_help_section(const char* header) {
         if (digit == 0 || line_key) {
             switch (key) {
                 case ' ': case 'F': case 'f': case 6: case KEY_PGDN:
-                    moved = forward, next = top + PAGE_LINES;
+                    moved = forward, next = top + page;
                     break;
                 case '\n': case '\r': case '+':
                     moved = forward, next = top + lines;
                     break;
                 case 'D': case 'd':
-                    moved = forward, next = top + HALF_PAGE;
+                    moved = forward, next = top + half_page;
                     break;
                 case 'B': case 'b': case 2: case KEY_PGUP:
-                    moved = backward, next = top - PAGE_LINES;
+                    moved = backward, next = top - page;
                     break;
                 case 8: case '-':
                     moved = backward, next = top - lines;
                     break;
                 case 'U': case 'u':
-                    moved = backward, next = top - HALF_PAGE;
+                    moved = backward, next = top - half_page;
                     break;
                 default:
                     break;

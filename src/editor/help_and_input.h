@@ -8,7 +8,10 @@ constexpr const char HELP_FILE_NAME[] = "zorp_help.txt";
 constexpr int HELP_LINE_MAX = 80;    // bytes kept of a help line
 constexpr int HELP_LINE_COUNT = 300;
 constexpr int KEY_HELP_LINE_COUNT = 7;
-constexpr int PAGE_LINES = 23;       // help lines on one page
+
+// The ten section headers: the key help first, then the sections of the help
+// menu's items 1-9.
+extern const char* const help_section_headers[10];
 
 extern char help_lines[HELP_LINE_COUNT][82];
 extern char key_help_lines[KEY_HELP_LINE_COUNT][81];
@@ -44,5 +47,6 @@ void load_key_help();
 int load_help_section(const char* header);
 // The help menu; a count of 1-8 opens that section at once.
 void help_menu(int count);
-// Shows a help section page by page; returns the key that ended the pager.
+// Shows a help section page by page, a page being the terminal's rows less the
+// two of the "---" line and the prompt; returns the key that ended the pager.
 int page_help_section(const char* header);

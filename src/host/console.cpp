@@ -579,10 +579,6 @@ void carriage_return_win32(int out) {
     shadow_col = 0;
 }
 
-void get_console_size(int out, int* columns, int* rows) {
-    window_size(out, columns, rows, "get_console_size(): GetConsoleScreenBufferInfo() error - %d\n");
-}
-
 void erase_eof_win32(int out) {
     blank(out, BlankOp::ToEndOfRow, "erase_eof_win32");
 }
@@ -597,6 +593,18 @@ void erase_eos_win32(int out) {
 
 void erase_csb_win32(int out) {
     blank(out, BlankOp::ToEndOfBuffer, "erase_csb_win32");
+}
+
+int console_columns(int fd) {
+    int w, h;
+    window_size(fd, &w, &h, "console_columns(): GetConsoleScreenBufferInfo() error - %d\n");
+    return w;
+}
+
+int console_rows(int fd) {
+    int w, h;
+    window_size(fd, &w, &h, "console_rows(): GetConsoleScreenBufferInfo() error - %d\n");
+    return h;
 }
 
 // Row and column terms in 16 bits, the product widened to 32.

@@ -23,14 +23,16 @@ void reset_console_win32();
 void cursor_on_win32(int out);
 void cursor_off_win32(int out);
 void get_cursor_position_win32(int out, int* row, int* column);
-// The window's size (80x24 when out is no terminal or reports none).
-void get_console_size(int out, int* columns, int* rows);
 void locate_win32(int out, int row, int column);
 void carriage_return_win32(int out);
 void erase_eof_win32(int out);   // cursor to end of its row
 void clear_line_win32(int out);  // whole row, cursor to column 1
 void erase_eos_win32(int out);   // from the cursor's row down one window height
 void erase_csb_win32(int out);   // from the cursor's row to the end of the buffer
+// Columns and rows of the terminal on fd (80 and 24 when it is no terminal or
+// reports none).
+int console_columns(int fd);
+int console_rows(int fd);
 
 // ---- keyboard ----
 

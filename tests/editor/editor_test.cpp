@@ -721,7 +721,7 @@ TEST_F(EditorState, FairyKindsLeaveBoardAndHands) {
 // The program through a terminal
 // ---------------------------------------------------------------------------
 
-constexpr int ROWS = 30;
+constexpr int ROWS = 24;
 const char TITLE_MARK[] = "問題編集";
 
 // The program copied into a directory of its own, which is its program
@@ -1125,27 +1125,36 @@ TEST_F(EditorRun, HelpMenuAndPager) {
     for (int i = 1; i <= 40; ++i) text += "condition " + std::to_string(i) + "\n";
     text += "[概要]\nshort\n";
     dir.write(HELP_FILE_NAME, text);
+    auto line = [](int i) { return "condition " + std::to_string(i); };
 
-    // The menu, section 3, a page forward, back, then out of the pager and the menu.
-    run("?3", {{" ", "Q/ESCで終了...", 0}, {"b", "condition 40", 0}, {"5\r", "condition 1\x1b", 0}, {"5 ", "", 300},
-               {"q", "", 300}, {"q", "", 300}});
-    const ScreenModel menu = screen_at("（番号を入力／ESC/Qで終了）");
-    EXPECT_EQ(menu.row(1), "【ヘルプ選択項目】（番号を入力／ESC/Qで終了）");
-    const ScreenModel first = screen_at("Q/ESCで終了...", 1);
-    EXPECT_EQ(first.row(1), "condition 1");
-    EXPECT_EQ(first.row(23), "condition 23");
-    EXPECT_EQ(first.row(24), "---");
-    const ScreenModel second = screen_at("Q/ESCで終了...", 2);
-    EXPECT_EQ(second.row(1), "condition 24");
-    EXPECT_EQ(second.row(17), "condition 40");
-    EXPECT_EQ(second.row(18), "---");
-    EXPECT_EQ(second.row(19), "B/PGUPで1頁戻る、Uで半頁戻る、BS/-で1行戻る、Q/ESCで終了...");
-    const ScreenModel back = screen_at("Q/ESCで終了...", 3);
-    EXPECT_EQ(back.row(1), "condition 1");
-    const ScreenModel five = screen_at("Q/ESCで終了...", 4);
-    EXPECT_EQ(five.row(1), "condition 6");
-    EXPECT_EQ(bells(), 2);  // "5" then SPACE
-    EXPECT_EQ(result.exit_code, 0);
+    // A page is the terminal's rows less the "---" row and the prompt row, so
+    // nothing scrolls: row 1 keeps the page's first line.
+    for (const int height : {24, 30}) {
+        SCOPED_TRACE(height);
+        rows = height;
+        const int page = height - 2, half = (page + 1) / 2;
+        // The menu, section 3, a page forward, back, five lines, "5" then SPACE
+        // (refused), half a page, then out of the pager and the menu.
+        run("?3", {{" ", "Q/ESCで終了...", 0}, {"b", "condition 40", 0}, {"5\r", "condition 1\x1b", 0}, {"5 ", "", 300},
+                   {"d", "", 300}, {"q", "", 300}, {"q", "", 300}});
+        const ScreenModel menu = screen_at("（番号を入力／ESC/Qで終了）");
+        EXPECT_EQ(menu.row(1), "【ヘルプ選択項目】（番号を入力／ESC/Qで終了）");
+        const ScreenModel first = screen_at("Q/ESCで終了...", 1);
+        EXPECT_EQ(first.row(1), line(1));
+        EXPECT_EQ(first.row(page), line(page));
+        EXPECT_EQ(first.row(page + 1), "---");
+        EXPECT_EQ(first.row(height), "SPACE/PGDN/Fで1頁進む、Dで半頁進む、ENTER/+で1行進む、Q/ESCで終了...");
+        const ScreenModel second = screen_at("Q/ESCで終了...", 2);
+        EXPECT_EQ(second.row(1), line(page + 1));
+        EXPECT_EQ(second.row(40 - page), line(40));
+        EXPECT_EQ(second.row(41 - page), "---");
+        EXPECT_EQ(second.row(42 - page), "B/PGUPで1頁戻る、Uで半頁戻る、BS/-で1行戻る、Q/ESCで終了...");
+        EXPECT_EQ(screen_at("Q/ESCで終了...", 3).row(1), line(1));
+        EXPECT_EQ(screen_at("Q/ESCで終了...", 4).row(1), line(6));
+        EXPECT_EQ(screen_at("Q/ESCで終了...", 6).row(1), line(6 + half));
+        EXPECT_EQ(bells(), 2);  // "5" then SPACE
+        EXPECT_EQ(result.exit_code, 0);
+    }
 }
 
 TEST_F(EditorRun, ACountOpensAHelpSectionDirectly) {
@@ -1155,6 +1164,40 @@ TEST_F(EditorRun, ACountOpensAHelpSectionDirectly) {
     const ScreenModel s = screen_at("short");
     EXPECT_EQ(s.row(1), "short");
     EXPECT_EQ(final_screen().row(5).rfind("持駒：", 0), 0u);
+}
+
+TEST_F(EditorRun, TheShippedHelpFile) {
+    // The built file beside the program, which also runs in its folder.
+    fs::copy_file(ZORP_HELP_FILE, dir.file(HELP_FILE_NAME));
+    std::vector<std::string> key_help, first_lines;
+    {
+        char saved[sizeof program_dir];
+        std::memcpy(saved, program_dir, sizeof saved);
+        std::snprintf(program_dir, sizeof program_dir, "%s", dir.path.c_str());
+        const int n = load_help_section(help_section_headers[0]);
+        key_help.assign(help_lines, help_lines + n);
+        for (int i = 1; i <= 9; ++i) {
+            ASSERT_GT(load_help_section(help_section_headers[i]), 0) << help_section_headers[i];
+            first_lines.push_back(help_lines[0]);
+        }
+        std::memcpy(program_dir, saved, sizeof saved);
+    }
+    ASSERT_EQ(key_help.size(), static_cast<size_t>(KEY_HELP_LINE_COUNT));
+
+    // Each item of the menu, left with Q (any key for a one-page section).
+    const std::string menu = "（番号を入力／ESC/Qで終了）";
+    std::vector<PtyInput> keys;
+    for (int i = 1; i <= 9; ++i) {
+        keys.push_back({std::to_string(i), menu, 0});
+        keys.push_back({"q", first_lines[i - 1], 0});
+    }
+    keys.push_back({"q", menu, 0});
+    rows = 24;
+    run("?", keys);
+    for (int i = 1; i <= 9; ++i) EXPECT_EQ(screen_at(first_lines[i - 1]).row(1), first_lines[i - 1]) << i;
+    const ScreenModel editor = final_screen();
+    for (int i = 0; i < KEY_HELP_LINE_COUNT; ++i) EXPECT_EQ(editor.row_from(11 + i, 36), key_help[i]) << i;
+    EXPECT_EQ(result.exit_code, 0);
 }
 
 TEST_F(EditorRun, SolvingWritesTheInputAndRunsTheProgram) {
@@ -1185,10 +1228,6 @@ TEST_F(EditorRun, ControlZEndsTheProgramFromALine) {
 
 class EditorOn80x24 : public EditorRun {
 protected:
-    void SetUp() override {
-        EditorRun::SetUp();
-        rows = 24;
-    }
     // Keys that define F1 to F<count> on the '@' screen, each with a long name.
     static std::string long_definitions(int count) {
         static const char* const codes[] = {"KN", "DA", "WA", "FE", "CM", "TL", "ZE", "GR", "FL"};
