@@ -415,9 +415,12 @@ void restore_undo_state() {
     work_phase.imitator_pos = s.imitator_pos;
     std::memcpy(problem_title, s.problem_title, sizeof problem_title);
     std::memcpy(square_objects, s.square_objects, sizeof square_objects);
-    // Set sizes and the hand list are those of the state shown, whose pieces are defined.
-    std::memcpy(pc_max_count, s.pc_max_count, sizeof pc_max_count);
-    std::memcpy(hand_pcs, s.hand_pcs, sizeof hand_pcs);
+    // Set sizes and the hand list are those of the state shown, whose pieces are
+    // defined; the empty problem has the ones the resets gave.
+    if (undo_position != 0) {
+        std::memcpy(pc_max_count, s.pc_max_count, sizeof pc_max_count);
+        std::memcpy(hand_pcs, s.hand_pcs, sizeof hand_pcs);
+    }
     load_settings(s.settings);
     set_given_moves(s.given_moves.data(), static_cast<uint16_t>(s.given_moves.size()));
     build_hand_order();
@@ -431,7 +434,8 @@ bool same_snapshot(const UNDO_SNAPSHOT& a, const UNDO_SNAPSHOT& b) {
     return std::memcmp(p, q, mark) == 0 &&
            std::memcmp(p + mark + 1, q + mark + 1, sizeof(SNAPSHOT_FIELDS) - mark - 1) == 0 &&
            a.fairy_texts == b.fairy_texts && a.given_moves.size() == b.given_moves.size() &&
-           std::memcmp(a.given_moves.data(), b.given_moves.data(), sizeof(MOVE) * a.given_moves.size()) == 0;
+           (a.given_moves.empty() ||
+            std::memcmp(a.given_moves.data(), b.given_moves.data(), sizeof(MOVE) * a.given_moves.size()) == 0);
 }
 
 void mark_newest_snapshot(uint8_t mark) { undo_stack[undo_count].mark |= mark; }
