@@ -11,8 +11,12 @@ mates, variation short mates, printing, cooks) into positions and seconds per
 pass, with totals per pass at the end. --compare B runs a second binary on each
 problem right after the first and prints both splits and the ratio of totals.
 
+--check (with --passes) exits 1 when a split does not account for a run: no
+final count is read, its passes' positions do not add up to it, or a proven
+problem shows no verification pass.
+
 Usage: bench/run.py [--binary build/zorp] [--limit SECONDS] [--midlength]
-                    [--passes] [--compare OTHER] [--jobs N] [problem files...]
+                    [--passes] [--compare OTHER] [--jobs N] [--check] [problem files...]
 """
 import argparse
 import os
@@ -20,6 +24,7 @@ import pty
 import re
 import select
 import signal
+import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -192,6 +197,7 @@ def main():
     ap.add_argument("--midlength", action="store_true", help="the random mid-length mates")
     ap.add_argument("--passes", action="store_true", help="positions and seconds per pass")
     ap.add_argument("--jobs", type=int, default=1, help="problems run at once (timings suffer above 1)")
+    ap.add_argument("--check", action="store_true", help="exit 1 when a split does not account for its run")
     ap.add_argument("problems", nargs="*")
     args = ap.parse_args()
     known = listed_problems("midlength.txt", "midlength") if args.midlength else listed_problems()
@@ -206,6 +212,7 @@ def main():
         print(f"{'problem':28} {'known':>5} {'found':>5} {'verdict':8} {'seconds':>8} "
               f"{'positions':>12} {'pos/s':>10} {'peak MiB':>8} exit")
     totals = [{"seconds": 0.0, "positions": 0, "passes": {}} for _ in binaries]
+    unaccounted = []
     jobs = [(binaries, p, args.limit) for p in problems]
     if args.jobs > 1:
         import multiprocessing
@@ -216,6 +223,10 @@ def main():
     for p, runs in results:
         name = os.path.basename(p)
         for label, r, total in zip(labels, runs, totals):
+            split_sum = sum(positions for positions, _ in r["passes"].values())
+            if r["verdict"] == "詰" and (r["positions"] is None or split_sum != r["positions"]
+                                        or set(r["passes"]) == {"main"}):
+                unaccounted.append(f"{name} {label}".strip())
             total["seconds"] += r["seconds"]
             total["positions"] += r["positions"] or 0
             for pass_name, (positions, spent) in r["passes"].items():
@@ -234,8 +245,11 @@ def main():
                       f"{rate:>10} {r['peak']:8} {r['code']}", flush=True)
         if args.compare and (runs[0]["verdict"], runs[0]["length"]) != (runs[1]["verdict"], runs[1]["length"]):
             print(f"{name[:16]:16} answers differ between the binaries")
+    if args.check and unaccounted:
+        print("split does not account for:", " ".join(unaccounted))
+        return 1
     if not split:
-        return
+        return 0
     print()
     for label, binary, total in zip(labels, binaries, totals):
         print(f"{'total ' + label:20} {'':19} {total['seconds']:8.2f} {total['positions']:>11} "
@@ -244,7 +258,8 @@ def main():
         a, b = totals
         print(f"A/B: seconds {a['seconds'] / b['seconds']:.2f}, positions "
               f"{a['positions'] / max(1, b['positions']):.2f}")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
