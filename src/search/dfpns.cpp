@@ -56,6 +56,12 @@ inline bool is_capture(const MOVE& m) {
 
 inline uint32_t capped(uint64_t v) { return v > PN_INF ? PN_INF : static_cast<uint32_t>(v); }
 
+bool has_open_child(const NODE* ndp) {
+    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+        if (!node_set_aside(c)) return true;
+    return false;
+}
+
 inline void hold_child(NODE* c, PHASE* php) {
     give_verdict(c, NS_HOLD, NS_TABLE_BITS);
     --php->child_count;
@@ -204,7 +210,11 @@ bool expand_or(NODE* ndp, PHASE* php) {
         int d = c->depth;
         const char* held = nullptr;
         if (!Self) held = hold_pattern(c, php);
-        if (!held && !(search_opts & SO_HAS) && test_path_loop(c, 0) == -1) held = "保留（ループ）";
+        // The loop test and the lookup walk the same chain: walked once.
+        YoProbe probe{nullptr, false};
+        const bool probed = !held && !(search_opts & SO_HAS);
+        if (probed) probe = probe_yo_node(c);
+        if (probe.loop) held = "保留（ループ）";
         if (held) {
             hold_child(c, php);
             trace_child(c, held);
@@ -213,7 +223,8 @@ bool expand_or(NODE* ndp, PHASE* php) {
             --php->child_count;
             trace_child(c, "指定手順外");
         } else {
-            lookup_yo_node(c);
+            if (probed) lookup_yo_probed(c, probe);
+            else lookup_yo_node(c);
             if (is_fresh(c)) {
                 bool check = (cp->chk & CHK_YO_CHECKED) != 0;
                 if (check && dispatch.op_is_yo_mated(cp)) {
@@ -468,8 +479,8 @@ void search_or(NODE* ndp) {
     if (enter_node(ndp)) return;
     const int ply = ndp->depth;
     PHASE* php = phase_stack[ply];
-    if (ndp->next) php->child_count = count_open_children(ndp);
-    else if (!expand_or<Self>(ndp, php)) return;
+    // A revisited OR node reads nothing from its position's child count.
+    if (ndp->next == 0 && !expand_or<Self>(ndp, php)) return;
     insert_hi_node(ndp);
     mark_line_end(ply);
     if (trace_level) {
@@ -504,7 +515,9 @@ void search_and(NODE* ndp) {
         trace_node(ndp, "疑似逃れ（手数不足）");
         return;
     }
-    if (ndp->next) php->child_count = count_open_children(ndp);
+    // A revisited AND node needs only to know whether a child is still open,
+    // and only in a selfmate.
+    if (ndp->next) php->child_count = Self && has_open_child(ndp) ? 1 : 0;
     else if (!expand_and<Self>(ndp, php)) return;
     if (Self && (ndp->next == 0 || php->child_count == 0)) {
         give_verdict(ndp, NS_ESCAPE);
