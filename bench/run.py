@@ -18,10 +18,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
 
-def run_bytes(binary, problem, limit, cwd=None):
+# What the program prints once the main search has its proof (the verification
+# starts) or has ended without one, in CP932.
+MAIN_SEARCH_END = [t.encode("cp932") for t in ("早詰の有無を確認", "早詰を検出", "余詰の有無を確認", "まで", "不詰")]
+
+
+def run_bytes(binary, problem, limit, cwd=None, marks=None):
     """The program on a problem file under a pseudo-terminal of its own: the
     bytes it printed, exit code, seconds, whether it was killed at the limit,
-    peak memory in MiB."""
+    peak memory in MiB. With marks (a dict) given, marks["main"] is set to the
+    seconds at which the main search ended."""
     pid, fd = pty.fork()
     if pid == 0:
         try:
@@ -49,6 +55,8 @@ def run_bytes(binary, problem, limit, cwd=None):
                 chunk = b""
             if chunk:
                 out += chunk
+                if marks is not None and "main" not in marks and any(t in out for t in MAIN_SEARCH_END):
+                    marks["main"] = time.monotonic() - start
         waited, status, usage = os.wait4(pid, os.WNOHANG)
         if waited == pid:
             while True:
@@ -68,8 +76,8 @@ def run_bytes(binary, problem, limit, cwd=None):
     return bytes(out), os.waitstatus_to_exitcode(status), seconds, timed_out, usage.ru_maxrss // 1024
 
 
-def run(binary, problem, limit):
-    out, code, seconds, timed_out, peak = run_bytes(binary, problem, limit)
+def run(binary, problem, limit, marks=None):
+    out, code, seconds, timed_out, peak = run_bytes(binary, problem, limit, marks=marks)
     return out.decode("cp932", errors="replace"), code, seconds, timed_out, peak
 
 
@@ -110,16 +118,18 @@ def main():
     args = ap.parse_args()
     known = listed_problems()
     problems = args.problems or list(known)
-    print(f"{'problem':28} {'known':>5} {'found':>5} {'verdict':8} {'seconds':>8} "
+    print(f"{'problem':28} {'known':>5} {'found':>5} {'verdict':8} {'main s':>8} {'seconds':>8} "
           f"{'positions':>12} {'pos/s':>10} {'peak MiB':>8} exit")
     for p in problems:
-        text, code, seconds, timed_out, peak = run(args.binary, p, args.limit)
+        marks = {}
+        text, code, seconds, timed_out, peak = run(args.binary, p, args.limit, marks)
+        main_seconds = f"{marks['main']:8.2f}" if "main" in marks else f"{'-':>8}"
         verdict, length, positions = summary(text)
         if timed_out:
             verdict = "timeout"
         rate = f"{positions / seconds:,.0f}" if positions and seconds > 0 else "-"
         print(f"{os.path.basename(p)[:28]:28} {known.get(os.path.abspath(p), '-'):>5} {length or '-':>5} "
-              f"{verdict:8} {seconds:8.2f} {positions if positions is not None else '-':>12} "
+              f"{verdict:8} {main_seconds} {seconds:8.2f} {positions if positions is not None else '-':>12} "
               f"{rate:>10} {peak:8} {code}")
 
 

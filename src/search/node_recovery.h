@@ -8,6 +8,10 @@
 // node expansions: the tree is cut to its optimal lengths, then the node tables
 // give back what they hold.
 void run_node_recovery();
+// Set while the main search of # or S# runs below its root: the recovery may
+// then also release open subtrees off the searched line (they are searched
+// again when reached).
+extern bool main_search_running;
 inline void poll_node_recovery() {
     if (node_recovery_due) run_node_recovery();
 }

@@ -142,6 +142,21 @@ int store_yo_node_devil(NODE* ndp) { return insert_node<Side::Yo, true>(ndp); }
 NODE* lookup_hi_node_devil(NODE* child) { return lookup_node_devil<Side::Hi>(child); }
 NODE* lookup_yo_node_devil(NODE* child) { return lookup_node_devil<Side::Yo>(child); }
 
+namespace {
+template <Side S>
+bool refresh_node(NODE* child) {
+    if ((child->status & NS_TABLE_BITS) || child->next != 0) return false;
+    const NODE* hsp = find_match<S>(child);
+    if (hsp == nullptr || hsp == child || (hsp->status & NS_LOOP)) return false;
+    if (!node_proven(hsp) && !node_disproven(hsp)) return false;
+    copy_values(child, hsp, TableTraits<S>::cleared_on_copy);
+    return true;
+}
+}  // namespace
+
+bool refresh_hi_node(NODE* child) { return refresh_node<Side::Hi>(child); }
+bool refresh_yo_node(NODE* child) { return refresh_node<Side::Yo>(child); }
+
 int test_path_loop(const NODE* ndp, int table) {
     const uint32_t* chains = table == 1 ? hi_hash : yo_hash;
     int shallowest = -1;

@@ -19,6 +19,12 @@ int store_yo_node_devil(NODE* ndp);
 NODE* lookup_hi_node_devil(NODE* child);
 NODE* lookup_yo_node_devil(NODE* child);
 
+// A child not searched yet (so not itself the table's entry for its position)
+// takes the entry's result once the entry is solved without a repetition; true
+// when it did.
+bool refresh_hi_node(NODE* child);
+bool refresh_yo_node(NODE* child);
+
 // -1 when the node's position already stands on the current line with the same
 // side to move (table 1: hi_hash, otherwise yo_hash), else 0.
 int test_path_loop(const NODE* ndp, int table);
