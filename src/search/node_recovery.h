@@ -1,6 +1,7 @@
 // The node shortage recovery of the df-pn searches.
 #pragma once
 
+#include "core/pools.h"
 #include "core/records.h"
 
 // alloc_node never runs it itself (it may be called while a child list is being
@@ -13,5 +14,6 @@ void run_node_recovery();
 // again when reached).
 extern bool main_search_running;
 inline void poll_node_recovery() {
+    if (node_tables_due) grow_node_tables();
     if (node_recovery_due) run_node_recovery();
 }

@@ -426,6 +426,31 @@ TEST_F(PoolTest, RecoveryEndsWhenTooFewNodesAreLeft) {
     EXPECT_EQ(r.output, "\n\n空メモリ：0MB  要求メモリ：59MB" "zorp: ノード構造体領域メモリ割当てエラー...\n" "zorp: シグナル受信 - 0\n");
 }
 
+// Doubling the heads of the node tables keeps every stored node findable, in
+// the chain its keys now name.
+TEST_F(PoolTest, NodeTablesGrowWithTheirEntries) {
+    const uint32_t heads = node_table_mask + 1;
+    std::vector<NODE*> stored;
+    for (uint64_t k : {0x5ull, 0x5ull + heads, 0x123456789ull}) {
+        NODE* a = keyed_node(k, 0x30, 2);
+        a->PR_NO = static_cast<uint32_t>((k >> 16) & 0xff) + 2;
+        store_hi_node(a);
+        NODE* b = keyed_node(k, 0x30, 3);
+        store_yo_node(b);
+        stored.insert(stored.end(), {a, b});
+    }
+    memory_limit = 0x7fffffff;  // enough nodes for more heads
+    node_tables_due = true;
+    grow_node_tables();
+    EXPECT_FALSE(node_tables_due);
+    EXPECT_EQ(node_table_mask + 1, 2 * heads);
+    EXPECT_NE(node_bucket(stored[0]), node_bucket(stored[2]));
+    for (NODE* n : stored) EXPECT_TRUE(in_chain(n->status & NS_HI_HASHED ? hi_hash : yo_hash, n));
+    NODE* probe = keyed_node(0x5ull + heads, 0x30, 2);
+    lookup_hi_node(probe);
+    EXPECT_EQ(probe->PR_NO, stored[2]->PR_NO);
+}
+
 // In the main search, when the solved nodes give back too little, the recovery
 // releases the smallest open subtrees, but none on the searched line and none
 // that holds a proof.
