@@ -12,10 +12,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <utility>
 
 #include "core/program.h"
 #include "core/text.h"
@@ -368,36 +366,66 @@ void clear_node_tables() {
     std::memset(yo_hash, 0, (size_t{node_table_mask} + 1) * sizeof(uint32_t));
 }
 
+namespace {
+
+// The grown tables: one reserved range each, committed as they double.
+struct TableArea {
+    uint32_t* base = nullptr;
+    uint64_t heads = 0;  // what the reservation holds
+};
+TableArea hi_area, yo_area;
+
+// Makes room for heads chains in area a (reserving it first), the current
+// chains copied in when they still lie in the first arrays.
+bool widen_table(TableArea& a, uint32_t*& table, uint64_t heads, uint64_t most) {
+    if (a.base == nullptr) {
+        void* p = nullptr;
+        size_t bytes = reserve_address_space(most * sizeof(uint32_t), heads * sizeof(uint32_t), &p);
+        if (bytes == 0) return false;
+        a.base = static_cast<uint32_t*>(p);
+        a.heads = bytes / sizeof(uint32_t);
+    }
+    if (heads > a.heads) return false;
+    const size_t bytes = round_to_page(heads * sizeof(uint32_t));
+    if (mprotect(a.base, bytes, PROT_READ | PROT_WRITE) != 0) return false;
+    if (table != a.base) {
+        std::memcpy(a.base, table, (size_t{node_table_mask} + 1) * sizeof(uint32_t));
+        table = a.base;
+    }
+    return true;
+}
+
+// Chain b of the old heads splits into b and b + old_heads of the doubled table.
+void split_chains(uint32_t* table, uint32_t old_heads, bool devil) {
+    for (uint32_t b = 0; b < old_heads; ++b) {
+        uint32_t i = table[b];
+        table[b] = 0;
+        while (i) {
+            NODE* n = node_at(i);
+            const uint32_t following = n->hash_next;
+            uint32_t* head = &table[devil ? devil_node_bucket(n) : node_bucket(n)];
+            n->hash_next = *head;
+            *head = i;
+            i = following;
+        }
+    }
+}
+
+}  // namespace
+
 void grow_node_tables() {
     node_tables_due = false;
-    const uint64_t heads = std::min<uint64_t>(2 * (uint64_t{node_table_mask} + 1), table_heads_wanted());
-    if (heads <= uint64_t{node_table_mask} + 1) return;
-    auto* hi = static_cast<uint32_t*>(std::calloc(heads, sizeof(uint32_t)));
-    auto* yo = static_cast<uint32_t*>(std::calloc(heads, sizeof(uint32_t)));
-    if (hi == nullptr || yo == nullptr) {
-        // The tables stay as they are: longer chains, nothing lost.
-        std::free(hi);
-        std::free(yo);
-        return;
-    }
-    const uint32_t old_heads = node_table_mask + 1;
+    const uint64_t old_heads = uint64_t{node_table_mask} + 1;
+    const uint64_t most = table_heads_wanted();
+    if (most <= old_heads) return;
+    const uint64_t heads = 2 * old_heads;
+    // Where the address space refuses, the tables stay as they are: longer
+    // chains, nothing lost.
+    if (!widen_table(hi_area, hi_hash, heads, most) || !widen_table(yo_area, yo_hash, heads, most)) return;
     node_table_mask = static_cast<uint32_t>(heads - 1);
     const bool devil = (stip_flags & STIP_DEVIL_FAMILY) != 0;
-    for (auto [from, to] : {std::pair{hi_hash, hi}, std::pair{yo_hash, yo}}) {
-        for (uint32_t b = 0; b < old_heads; ++b) {
-            for (uint32_t i = from[b]; i;) {
-                NODE* n = node_at(i);
-                const uint32_t following = n->hash_next;
-                uint32_t* head = &to[devil ? devil_node_bucket(n) : node_bucket(n)];
-                n->hash_next = *head;
-                *head = i;
-                i = following;
-            }
-        }
-        if (from != first_hi_hash && from != first_yo_hash) std::free(from);
-    }
-    hi_hash = hi;
-    yo_hash = yo;
+    split_chains(hi_hash, static_cast<uint32_t>(old_heads), devil);
+    split_chains(yo_hash, static_cast<uint32_t>(old_heads), devil);
 }
 
 void reset_pools() {
