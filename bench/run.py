@@ -31,6 +31,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
 
+# What the program prints once the main search has its proof (the verification
+# starts) or has ended without one, in CP932.
+MAIN_SEARCH_END = [t.encode("cp932") for t in ("早詰の有無を確認", "早詰を検出", "余詰の有無を確認", "まで", "不詰")]
+
+
 def run_bytes(binary, problem, limit, cwd=None, marks=None):
     """The program on a problem file under a pseudo-terminal of its own: the
     bytes it printed, exit code, seconds, whether it was killed at the limit,
@@ -84,8 +89,8 @@ def run_bytes(binary, problem, limit, cwd=None, marks=None):
     return bytes(out), os.waitstatus_to_exitcode(status), seconds, timed_out, usage.ru_maxrss // 1024
 
 
-def run(binary, problem, limit):
-    out, code, seconds, timed_out, peak = run_bytes(binary, problem, limit)
+def run(binary, problem, limit, marks=None):
+    out, code, seconds, timed_out, peak = run_bytes(binary, problem, limit, marks=marks)
     return out.decode("cp932", errors="replace"), code, seconds, timed_out, peak
 
 
@@ -111,6 +116,22 @@ ANNOUNCEMENTS = [
 STATS_COUNT = re.compile("(?:展開|解析)局面数：([\\d,]+)".encode("cp932"))
 
 
+def arrival(marks, offset):
+    """Seconds at which the byte at offset arrived."""
+    t = 0.0
+    for start, when in marks:
+        if start > offset:
+            break
+        t = when
+    return t
+
+
+def main_search_seconds(out, marks):
+    """Seconds to the end of the main search, None when it did not end."""
+    ends = [i for i in (out.find(t) for t in MAIN_SEARCH_END) if i >= 0]
+    return arrival(marks, min(ends)) if ends else None
+
+
 def split_passes(out, marks, seconds):
     """{pass: [positions, seconds]} of one run: a pass runs from its
     announcement to the next one (the main proof from the start); its positions
@@ -120,14 +141,6 @@ def split_passes(out, marks, seconds):
     for name, text in ANNOUNCEMENTS:
         events += [(m.start(), name) for m in re.finditer(re.escape(text), out)]
     events.sort()
-
-    def arrival(offset):
-        t = 0.0
-        for start, when in marks:
-            if start > offset:
-                break
-            t = when
-        return t
 
     def count_before(offset):
         last = 0
@@ -139,7 +152,7 @@ def split_passes(out, marks, seconds):
     bounds = [(0, "main")] + events + [(len(out), None)]
     for (offset, name), (end, _) in zip(bounds, bounds[1:]):
         positions = count_before(end if _ is not None else len(out)) - count_before(offset)
-        spent = (arrival(end) if _ is not None else seconds) - arrival(offset)
+        spent = (arrival(marks, end) if _ is not None else seconds) - arrival(marks, offset)
         entry = split.setdefault(name, [0, 0.0])
         entry[0] += positions
         entry[1] += spent
@@ -173,7 +186,8 @@ def measure(binary, problem, limit):
     if timed_out:
         verdict = "timeout"
     return {"verdict": verdict, "length": length, "positions": positions, "seconds": seconds,
-            "peak": peak, "code": code, "passes": split_passes(out, marks, seconds)}
+            "main": main_search_seconds(out, marks), "peak": peak, "code": code,
+            "passes": split_passes(out, marks, seconds)}
 
 
 def measure_pair(args):
@@ -209,7 +223,7 @@ def main():
         print(f"{'problem':16} {'bin':3} {'known':>5} {'found':>5} {'verdict':7} {'seconds':>8} {'positions':>11} "
               + " ".join(f"{name:>16}" for name in PASS_NAMES[:5]))
     else:
-        print(f"{'problem':28} {'known':>5} {'found':>5} {'verdict':8} {'seconds':>8} "
+        print(f"{'problem':28} {'known':>5} {'found':>5} {'verdict':8} {'main s':>8} {'seconds':>8} "
               f"{'positions':>12} {'pos/s':>10} {'peak MiB':>8} exit")
     totals = [{"seconds": 0.0, "positions": 0, "passes": {}} for _ in binaries]
     unaccounted = []
@@ -240,8 +254,9 @@ def main():
             else:
                 positions, seconds = r["positions"], r["seconds"]
                 rate = f"{positions / seconds:,.0f}" if positions and seconds > 0 else "-"
+                main_seconds = f"{r['main']:8.2f}" if r["main"] is not None else f"{'-':>8}"
                 print(f"{name[:28]:28} {known.get(os.path.abspath(p), '-'):>5} {r['length'] or '-':>5} "
-                      f"{r['verdict']:8} {seconds:8.2f} {positions if positions is not None else '-':>12} "
+                      f"{r['verdict']:8} {main_seconds} {seconds:8.2f} {positions if positions is not None else '-':>12} "
                       f"{rate:>10} {r['peak']:8} {r['code']}", flush=True)
         if args.compare and (runs[0]["verdict"], runs[0]["length"]) != (runs[1]["verdict"], runs[1]["length"]):
             print(f"{name[:16]:16} answers differ between the binaries")

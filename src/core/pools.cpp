@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "core/program.h"
@@ -21,7 +22,7 @@
 PHASE* phase_pool_base = nullptr;
 NODE* node_pool_base = nullptr;
 
-uint32_t memory_limit = 0;
+uint64_t memory_limit = 0;
 uint32_t phase_blocks = 0;
 uint32_t node_blocks = 0;
 uint32_t phase_free = 0;
@@ -29,8 +30,14 @@ uint32_t node_free = 0;
 uint32_t node_free_hashed = 0;
 uint32_t node_free_backup = 0;
 bool node_recovery_due = false;
-uint32_t hi_hash[NODE_TABLE_SIZE];
-uint32_t yo_hash[NODE_TABLE_SIZE];
+namespace {
+uint32_t first_hi_hash[NODE_TABLE_SIZE];
+uint32_t first_yo_hash[NODE_TABLE_SIZE];
+}  // namespace
+uint32_t node_table_mask = NODE_TABLE_SIZE - 1;
+uint32_t* hi_hash = first_hi_hash;
+uint32_t* yo_hash = first_yo_hash;
+bool node_tables_due = false;
 
 #define POOL_ASSERT(cond, text) ((cond) ? (void)0 : assertion_failed("sub2", __LINE__, text))
 
@@ -112,7 +119,7 @@ uint64_t node_block_need() {
 // The two memory lines of a refused block, then the fatal end.
 [[noreturn]] void refuse_block(uint64_t need, const char* area) {
     char budget_text[32], need_text[32];
-    printf("\n\n空メモリ：%sMB  ", format_count(budget_text, (uint64_t{memory_limit} + 0xFFFFF) >> 20));
+    printf("\n\n空メモリ：%sMB  ", format_count(budget_text, (memory_limit + 0xFFFFF) >> 20));
     printf("要求メモリ：%sMB", format_count(need_text, (need + 0xFFFFF) >> 20));
     fflush(stdout);
     fatal_alloc_error(area);
@@ -132,6 +139,14 @@ void grow_phase_pool() {
     ++phase_blocks;
 }
 
+// Heads for the nodes the budget allows, four to a chain, a power of two.
+uint64_t table_heads_wanted() {
+    const uint64_t nodes = memory_limit / NODE_BLOCK_BYTES * NODE_BLOCK;
+    uint64_t heads = NODE_TABLE_SIZE;
+    while (heads < (uint64_t{1} << 26) && heads * 4 < nodes) heads <<= 1;
+    return heads;
+}
+
 // Adds a node block when the budget and the address space allow it.
 bool grow_node_pool() {
     if (node_block_need() > memory_limit) return false;
@@ -148,6 +163,8 @@ bool grow_node_pool() {
     node_free = first;
     node_free_count = NODE_BLOCK;
     ++node_blocks;
+    if (uint64_t{node_blocks} * NODE_BLOCK > 4 * (uint64_t{node_table_mask} + 1) && table_heads_wanted() > node_table_mask + 1)
+        node_tables_due = true;
     return true;
 }
 
@@ -344,6 +361,73 @@ NodeListCounts count_node_lists() {
             ndp_root ? count_subtree_nodes(ndp_root) : 0};
 }
 
+void clear_node_tables() {
+    std::memset(hi_hash, 0, (size_t{node_table_mask} + 1) * sizeof(uint32_t));
+    std::memset(yo_hash, 0, (size_t{node_table_mask} + 1) * sizeof(uint32_t));
+}
+
+namespace {
+
+// The grown tables: one reserved range each, committed as they double.
+struct TableArea {
+    uint32_t* base = nullptr;
+    uint64_t heads = 0;  // what the reservation holds
+};
+TableArea hi_area, yo_area;
+
+// Makes room for heads chains in area a (reserving it first), the current
+// chains copied in when they still lie in the first arrays.
+bool widen_table(TableArea& a, uint32_t*& table, uint64_t heads, uint64_t most) {
+    if (a.base == nullptr) {
+        void* p = nullptr;
+        size_t bytes = reserve_address_space(most * sizeof(uint32_t), heads * sizeof(uint32_t), &p);
+        if (bytes == 0) return false;
+        a.base = static_cast<uint32_t*>(p);
+        a.heads = bytes / sizeof(uint32_t);
+    }
+    if (heads > a.heads) return false;
+    const size_t bytes = round_to_page(heads * sizeof(uint32_t));
+    if (mprotect(a.base, bytes, PROT_READ | PROT_WRITE) != 0) return false;
+    if (table != a.base) {
+        std::memcpy(a.base, table, (size_t{node_table_mask} + 1) * sizeof(uint32_t));
+        table = a.base;
+    }
+    return true;
+}
+
+// Chain b of the old heads splits into b and b + old_heads of the doubled table.
+void split_chains(uint32_t* table, uint32_t old_heads, bool devil) {
+    for (uint32_t b = 0; b < old_heads; ++b) {
+        uint32_t i = table[b];
+        table[b] = 0;
+        while (i) {
+            NODE* n = node_at(i);
+            const uint32_t following = n->hash_next;
+            uint32_t* head = &table[devil ? devil_node_bucket(n) : node_bucket(n)];
+            n->hash_next = *head;
+            *head = i;
+            i = following;
+        }
+    }
+}
+
+}  // namespace
+
+void grow_node_tables() {
+    node_tables_due = false;
+    const uint64_t old_heads = uint64_t{node_table_mask} + 1;
+    const uint64_t most = table_heads_wanted();
+    if (most <= old_heads) return;
+    const uint64_t heads = 2 * old_heads;
+    // Where the address space refuses, the tables stay as they are: longer
+    // chains, nothing lost.
+    if (!widen_table(hi_area, hi_hash, heads, most) || !widen_table(yo_area, yo_hash, heads, most)) return;
+    node_table_mask = static_cast<uint32_t>(heads - 1);
+    const bool devil = (stip_flags & STIP_DEVIL_FAMILY) != 0;
+    split_chains(hi_hash, static_cast<uint32_t>(old_heads), devil);
+    split_chains(yo_hash, static_cast<uint32_t>(old_heads), devil);
+}
+
 void reset_pools() {
     // The next growth reserves afresh, for the budget then in force.
     for (PoolArea* a : {&phase_area, &node_area}) {
@@ -357,4 +441,5 @@ void reset_pools() {
     node_free_count = 0;
     node_low_water = NODE_RESERVE;
     node_recovery_due = false;
+    node_tables_due = false;
 }

@@ -56,13 +56,23 @@ void recount_node_free();
 
 // Chain of a node in hi_hash / yo_hash.
 inline uint32_t node_bucket(const NODE* ndp) {
-    return (static_cast<uint32_t>(ndp->board_key) ^ ndp->hand_key) & NODE_TABLE_MASK;
+    return (static_cast<uint32_t>(ndp->board_key) ^ ndp->hand_key) & node_table_mask;
 }
 // The devil stipulations: the same position at another ply is another chain.
 inline uint32_t devil_node_bucket(const NODE* ndp) {
     return (static_cast<uint32_t>(ndp->board_key) ^ ndp->hand_key ^ ply_keys[ndp->depth]) &
-           NODE_TABLE_MASK;
+           node_table_mask;
 }
+
+// Empties both node tables.
+void clear_node_tables();
+// The node pool has outgrown the tables' heads (more than four nodes a chain):
+// set by the pool's growth, acted on by grow_node_tables at a point where no
+// chain is being walked.
+extern bool node_tables_due;
+// Doubles the heads of both tables (up to what the budget's nodes need) and
+// links every stored node into its new chain.
+void grow_node_tables();
 
 // Reserves address space (no access, nothing committed) for an area that may
 // grow to wanted bytes. Under an address-space limit it takes at most half of

@@ -706,7 +706,7 @@ inline uint32_t phase_index(const PHASE* p) { return p ? static_cast<uint32_t>(p
 inline NODE* node_at(uint32_t i) { return i ? node_pool_base + i : nullptr; }
 inline uint32_t node_index(const NODE* p) { return p ? static_cast<uint32_t>(p - node_pool_base) : 0; }
 
-extern uint32_t memory_limit;     // byte budget of both pools and the escape tables
+extern uint64_t memory_limit;     // byte budget of both pools and the escape tables
 extern uint32_t phase_blocks;     // blocks of PHASE_BLOCK positions allocated
 extern uint32_t node_blocks;      // blocks of NODE_BLOCK nodes allocated
 extern uint32_t phase_free;       // free positions, linked through next
@@ -724,11 +724,12 @@ extern uint32_t* hand_keys[PC_COUNT];        // [code][count]; codes 33-48 count
 extern uint32_t* ply_keys;                   // [ply], devil stipulations only
 extern uint32_t wfs_key;
 
-// Node tables: chains of stored nodes through hash_next.
+// Node tables: chains of stored nodes through hash_next. They start with
+// NODE_TABLE_SIZE heads and grow with the node pool (core/pools).
 constexpr uint32_t NODE_TABLE_SIZE = 1u << 21;
-constexpr uint32_t NODE_TABLE_MASK = NODE_TABLE_SIZE - 1;
-extern uint32_t hi_hash[NODE_TABLE_SIZE];    // attacker-to-move nodes
-extern uint32_t yo_hash[NODE_TABLE_SIZE];    // defender-to-move nodes
+extern uint32_t node_table_mask;  // heads - 1
+extern uint32_t* hi_hash;         // attacker-to-move nodes
+extern uint32_t* yo_hash;         // defender-to-move nodes
 
 // ---- console, host, program ----
 constexpr const char PROGRAM_NAME[] = "zorp";  // the "%s: " head of messages

@@ -320,7 +320,7 @@ int print_option_summary(FILE* out) {
         }
     }
 
-    const uint64_t limit_mb = (uint64_t{memory_limit} + 0xfffff) >> 20;
+    const uint64_t limit_mb = (memory_limit + 0xfffff) >> 20;
     if (memory_reserve_unit == 'G') {
         std::fprintf(out, "/ESM=%sGB (%sMB)\n", format_count(a, (uint64_t{memory_reserve} + (1u << 30) - 1) >> 30),
                      format_count(b, limit_mb));

@@ -31,6 +31,7 @@
 ATTACK_BOARD hi_attack_tbl[PC_COUNT][BOARD_SIZE];
 ATTACK_BOARD yo_attack_tbl[PC_COUNT][BOARD_SIZE];
 ATTACK_BOARD hi_attacks, yo_attacks, hi_king_zone, yo_king_zone;
+bool search_guided = false;
 
 namespace {
 
@@ -55,6 +56,28 @@ inline bool is_capture(const MOVE& m) {
 }
 
 inline uint32_t capped(uint64_t v) { return v > PN_INF ? PN_INF : static_cast<uint32_t>(v); }
+
+// The chosen child's threshold on the value it is chosen by: one more than the
+// second-best value; guided, a quarter more on top, so that the search stays
+// with a child until it is clearly worse than its sibling.
+inline uint32_t with_margin(uint32_t second) {
+    return capped(uint64_t{second} + 1 + (search_guided ? second / 4 : 0));
+}
+
+inline uint64_t positions_so_far() {
+    return uint64_t(static_cast<uint32_t>(phase_count_millions)) * 1000000 + static_cast<uint32_t>(phase_count);
+}
+
+// A main search that outgrows its first positions is guided from then on.
+inline void update_guidance() {
+    if (!search_guided && main_search_running && positions_so_far() >= UNGUIDED_POSITIONS) search_guided = true;
+}
+
+bool has_open_child(const NODE* ndp) {
+    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+        if (!node_set_aside(c)) return true;
+    return false;
+}
 
 inline void hold_child(NODE* c, PHASE* php) {
     give_verdict(c, NS_HOLD, NS_TABLE_BITS);
@@ -188,6 +211,7 @@ void take_new_children(NODE* ndp, PHASE* php) {
 template <bool Self>
 bool expand_or(NODE* ndp, PHASE* php) {
     poll_node_recovery();
+    update_guidance();
     uint8_t saved_flag = non_check_flag;
     if (scond_flags & (SC_CHECK_OPTIONAL | SC_NON_CHECK)) non_check_flag = 0xff;
     php->child_count = 0;
@@ -204,7 +228,11 @@ bool expand_or(NODE* ndp, PHASE* php) {
         int d = c->depth;
         const char* held = nullptr;
         if (!Self) held = hold_pattern(c, php);
-        if (!held && !(search_opts & SO_HAS) && test_path_loop(c, 0) == -1) held = "保留（ループ）";
+        // The loop test and the lookup walk the same chain: walked once.
+        YoProbe probe{nullptr, false};
+        const bool probed = !held && !(search_opts & SO_HAS);
+        if (probed) probe = probe_yo_node(c);
+        if (probe.loop) held = "保留（ループ）";
         if (held) {
             hold_child(c, php);
             trace_child(c, held);
@@ -213,7 +241,8 @@ bool expand_or(NODE* ndp, PHASE* php) {
             --php->child_count;
             trace_child(c, "指定手順外");
         } else {
-            lookup_yo_node(c);
+            if (probed) lookup_yo_probed(c, probe);
+            else lookup_yo_node(c);
             if (is_fresh(c)) {
                 bool check = (cp->chk & CHK_YO_CHECKED) != 0;
                 if (check && dispatch.op_is_yo_mated(cp)) {
@@ -246,7 +275,10 @@ bool expand_or(NODE* ndp, PHASE* php) {
                 mark_transposed_cousins(c);
             }
         }
-        if (!Self) classify_hi_move(&c->move, cp);
+        if (!Self) {
+            classify_hi_move(&c->move, cp);
+            if (search_guided && is_fresh(c)) c->PR_NO = estimated_replies(c->move, cp);
+        }
         free_phase(cp);
         c = following;
     }
@@ -286,6 +318,7 @@ bool attacker_hand_grew(const PHASE* now, const PHASE* then) {
 template <bool Self>
 bool expand_and(NODE* ndp, PHASE* php) {
     poll_node_recovery();
+    update_guidance();
     php->child_count = 0;
     dispatch.op_gen_yo_moves(ndp, php);
     phase_count += php->child_count;
@@ -427,12 +460,20 @@ void threshold_loop(NODE* ndp, PHASE* php) {
         while (ndp->PR_NO < pn_threshold[ply] && ndp->DP_NO < dn_threshold[ply]) {
             NODE* c = v.chosen;
             if (c == nullptr) break;
+            // A child classified before its position was solved elsewhere takes that result.
+            if (search_guided && (Or ? refresh_yo_node(c) : refresh_hi_node(c))) {
+                v = child_values<!Or>(ndp);
+                ndp->PR_NO = v.pn;
+                ndp->DP_NO = v.dn;
+                continue;
+            }
+            const uint32_t margin = with_margin(v.second);
             if constexpr (Or) {
-                pn_threshold[ply + 1] = pn_threshold[ply] < v.second + 1 ? pn_threshold[ply] : v.second + 1;
+                pn_threshold[ply + 1] = pn_threshold[ply] < margin ? pn_threshold[ply] : margin;
                 dn_threshold[ply + 1] = capped(uint64_t{dn_threshold[ply]} + c->DP_NO - ndp->DP_NO);
             } else {
                 pn_threshold[ply + 1] = pn_threshold[ply] + c->PR_NO - ndp->PR_NO;
-                dn_threshold[ply + 1] = capped(dn_threshold[ply] < v.second + 1 ? dn_threshold[ply] : v.second + 1);
+                dn_threshold[ply + 1] = dn_threshold[ply] < margin ? dn_threshold[ply] : margin;
             }
             descend<S, Self>(ndp, php, c);
             trace_loop_step(ndp);
@@ -468,8 +509,8 @@ void search_or(NODE* ndp) {
     if (enter_node(ndp)) return;
     const int ply = ndp->depth;
     PHASE* php = phase_stack[ply];
-    if (ndp->next) php->child_count = count_open_children(ndp);
-    else if (!expand_or<Self>(ndp, php)) return;
+    // A revisited OR node reads nothing from its position's child count.
+    if (ndp->next == 0 && !expand_or<Self>(ndp, php)) return;
     insert_hi_node(ndp);
     mark_line_end(ply);
     if (trace_level) {
@@ -504,7 +545,9 @@ void search_and(NODE* ndp) {
         trace_node(ndp, "疑似逃れ（手数不足）");
         return;
     }
-    if (ndp->next) php->child_count = count_open_children(ndp);
+    // A revisited AND node needs only to know whether a child is still open,
+    // and only in a selfmate.
+    if (ndp->next) php->child_count = Self && has_open_child(ndp) ? 1 : 0;
     else if (!expand_and<Self>(ndp, php)) return;
     if (Self && (ndp->next == 0 || php->child_count == 0)) {
         give_verdict(ndp, NS_ESCAPE);
@@ -524,7 +567,9 @@ void search_and(NODE* ndp) {
 void solve_root(NODE* root, bool direct, void (*search)(NODE*)) {
     begin_root_search(root);
     if (direct) prepare_attack_tables();
+    main_search_running = true;
     search(root);
+    main_search_running = false;
     if (node_proven(root)) post_process_solution(root);
     run_phase = 0;
 }
@@ -711,6 +756,20 @@ void classify_hi_move(MOVE* mv, const PHASE* child) {
     int w = mv->to;
     bool supported = board_has(hi_attacks, w) || board_has(hi_king_zone, w);
     set_class(mv, classes[yo_square_control(w)][supported]);
+}
+
+// Ranges are not blocked on the boards, so escapes are undercounted.
+uint32_t estimated_replies(const MOVE& m, const PHASE* child) {
+    uint32_t n = 1;
+    ATTACK_BOARD zone = yo_king_zone;
+    zone.low &= ~(hi_attacks.low | hi_king_zone.low);
+    zone.high &= ~(hi_attacks.high | hi_king_zone.high);
+    for (uint64_t b = zone.low; b; b &= b - 1)
+        n += !(child->board[__builtin_ctzll(b)] & BB_YO);
+    for (uint32_t b = zone.high; b; b &= b - 1)
+        n += !(child->board[__builtin_ctz(b) + 53] & BB_YO);
+    if (m.to < BOARD_SIZE && yo_square_control(m.to) != 0) ++n;
+    return n;
 }
 
 void classify_move(MOVE* mv, const PHASE* child) {

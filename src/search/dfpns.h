@@ -9,6 +9,17 @@ void solve_yo_direct(NODE* root);
 void solve_hi_self(NODE* root);
 void solve_yo_self(NODE* root);
 
+// A main search is first searched plainly: every new node at (1, 1), each
+// threshold one above the second-best sibling. Once it has counted
+// UNGUIDED_POSITIONS positions it is guided for the rest of the run (the
+// verification included): a child after a check starts at a proof number
+// estimated from the defender's replies, thresholds get a margin of a quarter,
+// and a child not searched yet takes the result of its position solved
+// elsewhere meanwhile. Every problem solved within the plain positions is
+// thus solved exactly as before, whatever the guidance would choose.
+constexpr uint64_t UNGUIDED_POSITIONS = 500000;
+extern bool search_guided;
+
 // Node functions: search the node until its thresholds are crossed or it is solved.
 void search_hi_direct(NODE* ndp);
 void search_yo_direct(NODE* ndp);
@@ -48,6 +59,11 @@ void set_piece_attack_board(int sq, int code, int side);
 // OR the move class into the move, on the boards of the child position.
 void classify_hi_move(MOVE* mv, const PHASE* child);
 void classify_move(MOVE* mv, const PHASE* child);
+// The guided proof number of an open child after the check mv, read from the
+// boards classify_hi_move built on its position: a guess at the defender's
+// replies, one for the interpositions, one per square beside the royal that is
+// neither the defender's nor attacked, one when the checking piece can be taken.
+uint32_t estimated_replies(const MOVE& mv, const PHASE* child);
 
 // Child filters of the abstinent, greedy, Maxi and Mini conditions.
 void prune_hi_abstinent(NODE* ndp, PHASE* php);

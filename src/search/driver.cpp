@@ -78,8 +78,7 @@ void clear_search_tree() {
             free_node(n);
         }
     }
-    std::memset(hi_hash, 0, sizeof hi_hash);
-    std::memset(yo_hash, 0, sizeof yo_hash);
+    clear_node_tables();
     ndp_root->PR_NO = ndp_root->DP_NO = 1;
     ndp_root->rest_len = 0xffff;
     ndp_root->status = 0;

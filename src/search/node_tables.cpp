@@ -59,21 +59,41 @@ int insert_node(NODE* ndp) {
     return 0;
 }
 
+// What a lookup does with the entry its walk found (nullptr: none).
+template <Side S>
+void take_match(NODE* child, const NODE* hsp) {
+    if (hsp == nullptr) {
+        if (!(child->PR_NO == 1 && child->DP_NO == 1))
+            assertion_failed("dfpns_sub", __LINE__, "ndp->PR_NO == 1 && ndp->DP_NO == 1");
+        return;
+    }
+    if constexpr (S == Side::Yo) {
+        if (hsp == child) assertion_failed("dfpns_sub", __LINE__, "hsp != ndp && \"yo_hash\"");
+    }
+    if (node_set_aside(hsp)) return;
+    copy_values(child, hsp, TableTraits<S>::cleared_on_copy);
+}
+
+template <Side S>
+NODE* find_match(const NODE* child) {
+    for (uint32_t i = *chain_of<S, false>(child); i; i = node_at(i)->hash_next)
+        if (full_match(node_at(i), child)) return node_at(i);
+    return nullptr;
+}
+
 template <Side S>
 void lookup_node(NODE* child) {
     if (child->status & TableTraits<S>::bit) return;
-    for (uint32_t i = *chain_of<S, false>(child); i; i = node_at(i)->hash_next) {
-        NODE* hsp = node_at(i);
-        if (!full_match(hsp, child)) continue;
-        if constexpr (S == Side::Yo) {
-            if (hsp == child) assertion_failed("dfpns_sub", __LINE__, "hsp != ndp && \"yo_hash\"");
-        }
-        if (node_set_aside(hsp)) return;
-        copy_values(child, hsp, TableTraits<S>::cleared_on_copy);
-        return;
-    }
-    if (!(child->PR_NO == 1 && child->DP_NO == 1))
-        assertion_failed("dfpns_sub", __LINE__, "ndp->PR_NO == 1 && ndp->DP_NO == 1");
+    take_match<S>(child, find_match<S>(child));
+}
+
+// Whether the position of ndp stands on the current line, between the shallowest
+// shallower entry of equal keys and ndp.
+inline bool on_current_line(const NODE* ndp, int shallowest) {
+    if (shallowest < 0) return false;
+    for (int ply = ndp->depth - 2; ply >= shallowest; ply -= 2)
+        if (same_keys(ndp, phase_stack[ply])) return true;
+    return false;
 }
 
 template <Side S>
@@ -122,6 +142,21 @@ int store_yo_node_devil(NODE* ndp) { return insert_node<Side::Yo, true>(ndp); }
 NODE* lookup_hi_node_devil(NODE* child) { return lookup_node_devil<Side::Hi>(child); }
 NODE* lookup_yo_node_devil(NODE* child) { return lookup_node_devil<Side::Yo>(child); }
 
+namespace {
+template <Side S>
+bool refresh_node(NODE* child) {
+    if ((child->status & NS_TABLE_BITS) || child->next != 0) return false;
+    const NODE* hsp = find_match<S>(child);
+    if (hsp == nullptr || hsp == child || (hsp->status & NS_LOOP)) return false;
+    if (!node_proven(hsp) && !node_disproven(hsp)) return false;
+    copy_values(child, hsp, TableTraits<S>::cleared_on_copy);
+    return true;
+}
+}  // namespace
+
+bool refresh_hi_node(NODE* child) { return refresh_node<Side::Hi>(child); }
+bool refresh_yo_node(NODE* child) { return refresh_node<Side::Yo>(child); }
+
 int test_path_loop(const NODE* ndp, int table) {
     const uint32_t* chains = table == 1 ? hi_hash : yo_hash;
     int shallowest = -1;
@@ -130,10 +165,28 @@ int test_path_loop(const NODE* ndp, int table) {
         if (hsp->depth < ndp->depth && same_keys(hsp, ndp) && (shallowest < 0 || hsp->depth < shallowest))
             shallowest = hsp->depth;
     }
-    if (shallowest < 0) return 0;
-    for (int ply = ndp->depth - 2; ply >= shallowest; ply -= 2)
-        if (same_keys(ndp, phase_stack[ply])) return -1;
-    return 0;
+    return on_current_line(ndp, shallowest) ? -1 : 0;
+}
+
+YoProbe probe_yo_node(const NODE* child) {
+    YoProbe r{nullptr, false};
+    int shallowest = -1;
+    for (uint32_t i = yo_hash[node_bucket(child)]; i; i = node_at(i)->hash_next) {
+        NODE* hsp = node_at(i);
+        if (!same_keys(hsp, child)) continue;
+        if (hsp->depth < child->depth) {
+            if (shallowest < 0 || hsp->depth < shallowest) shallowest = hsp->depth;
+        } else if (r.match == nullptr && full_match(hsp, child)) {
+            r.match = hsp;
+        }
+    }
+    r.loop = on_current_line(child, shallowest);
+    return r;
+}
+
+void lookup_yo_probed(NODE* child, const YoProbe& probe) {
+    if (child->status & NS_YO_HASHED) return;
+    take_match<Side::Yo>(child, probe.match);
 }
 
 int count_devil_repetition(NODE* child, const PHASE* php, uint8_t side_mask) {

@@ -19,9 +19,24 @@ int store_yo_node_devil(NODE* ndp);
 NODE* lookup_hi_node_devil(NODE* child);
 NODE* lookup_yo_node_devil(NODE* child);
 
+// A child not searched yet (so not itself the table's entry for its position)
+// takes the entry's result once the entry is solved without a repetition; true
+// when it did.
+bool refresh_hi_node(NODE* child);
+bool refresh_yo_node(NODE* child);
+
 // -1 when the node's position already stands on the current line with the same
 // side to move (table 1: hi_hash, otherwise yo_hash), else 0.
 int test_path_loop(const NODE* ndp, int table);
+// One walk of a defender-to-move child's chain for both the path-loop test of
+// yo_hash and the lookup: the matching entry and whether the position loops.
+struct YoProbe {
+    NODE* match;
+    bool loop;
+};
+YoProbe probe_yo_node(const NODE* child);
+// lookup_yo_node with the entry a probe found.
+void lookup_yo_probed(NODE* child, const YoProbe& probe);
 // Devil stipulations. side_mask: CHK_YO_CHECKED for children of attacker moves,
 // CHK_HI_CHECKED for children of defender moves. 0, -1 (limit reached in a run of
 // checks) or -2 (limit reached otherwise). (Its trial twin is test_devil_repetition.)

@@ -48,7 +48,7 @@ constexpr uint64_t SEQUENCE_ENTRIES = uint64_t{1} << 22;
 // Room for the escape tables as they are set up, for all the entries their
 // growth under the budget can add, and for the in-sequence tables.
 bool reserve_area() {
-    uint64_t entries = uint64_t{memory_limit} / sizeof(HASH_POS) + static_cast<uint64_t>(std::max(mhe_entry_count, 0)) +
+    uint64_t entries = memory_limit / sizeof(HASH_POS) + static_cast<uint64_t>(std::max(mhe_entry_count, 0)) +
                        static_cast<uint64_t>(std::max(mye_entry_count, 0)) + SEQUENCE_ENTRIES;
     entries = std::min<uint64_t>(entries, uint64_t{UINT32_MAX} / 4);
     void* p = nullptr;
@@ -230,7 +230,7 @@ bool grow_escape_table() {
     uint32_t first = alloc_hash_pos_block(ESCAPE_BLOCK);
     if (first == 0) {
         // Budget against what could not be had, so the same block is not tried again.
-        memory_limit = static_cast<uint32_t>(need - 1);
+        memory_limit = need - 1;
         return false;
     }
     T::free_list() = first;

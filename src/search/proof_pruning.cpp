@@ -237,7 +237,7 @@ void drop_nonoptimal_subtrees(NODE* ndp) {
 void sweep_node_tables(int mode) {
     if (mode == 0 || mode == 1) {
         for (uint32_t* table : {hi_hash, yo_hash}) {
-            for (uint32_t b = 0; b < NODE_TABLE_SIZE; ++b) {
+            for (uint32_t b = 0; b <= node_table_mask; ++b) {
                 uint32_t i = table[b];
                 table[b] = 0;
                 while (i) {

@@ -230,18 +230,21 @@ void alloc_search_tables(uint32_t z) {
 
 // ---- budget and sizes ----
 
-uint32_t memory_budget(uint64_t available, uint64_t reserve) {
+uint64_t memory_budget(uint64_t available, uint64_t reserve) {
     if (available <= reserve) return 0;
-    return static_cast<uint32_t>(std::min<uint64_t>(available - reserve, UINT32_MAX));
+    return available - reserve;
 }
 
-uint32_t problem_memory_limit(uint64_t available) {
-    const uint32_t limit = memory_budget(available, memory_reserve);
+uint64_t problem_memory_limit(uint64_t available) {
+    const uint64_t limit = memory_budget(available, memory_reserve);
     // The exhaustive help and devil searches stay below 2 GiB unless an escape
     // table size is given or the width-first search runs.
     if ((stip_flags & (STIP_HELP | STIP_DEVIL_FAMILY)) && !mhe_requested && !mye_requested && !(search_opts & SO_WFS))
-        return std::min(limit, 0x80000000u);
-    return limit;
+        return std::min<uint64_t>(limit, 0x80000000u);
+    // The df-pn searches of # and S# go beyond 4 GiB where the machine has the
+    // memory (the pools' 32-bit indexes reach much further).
+    if (stip_flags & STIP_BEST_PLAY) return limit;
+    return std::min<uint64_t>(limit, UINT32_MAX);
 }
 
 // Z/2 up to Z = 17, then Z - 8.

@@ -15,11 +15,12 @@ int read_problem(FILE* in);
 // the side to move: 0 ready, -1 refused after a message.
 int setup_problem();
 
-// Memory budget: available minus reserve, never below 0, saturated to 32 bits.
-uint32_t memory_budget(uint64_t available, uint64_t reserve);
-// The budget of the problem in hand: memory_reserve kept free, the 2 GiB cap of
-// the help and devil stipulations.
-uint32_t problem_memory_limit(uint64_t available);
+// Memory budget: available minus reserve, never below 0.
+uint64_t memory_budget(uint64_t available, uint64_t reserve);
+// The budget of the problem in hand: memory_reserve kept free; # and S# take
+// what is left, the help and devil stipulations stay below 2 GiB and the others
+// below 4 GiB.
+uint64_t problem_memory_limit(uint64_t available);
 // Age limit of the escape-table entries for the size count z.
 uint16_t escape_age_for(uint32_t z);
 // Chain heads of an escape table of entries entries with the automatic size.

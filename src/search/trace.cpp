@@ -84,7 +84,7 @@ void count_solved(uint32_t list, uint64_t& mate, uint64_t& escape) {
 
 uint64_t count_chains(const uint32_t* table) {
     uint64_t n = 0;
-    for (uint32_t i = 0; i < NODE_TABLE_SIZE; ++i)
+    for (uint32_t i = 0; i <= node_table_mask; ++i)
         for (const NODE* x = node_at(table[i]); x; x = node_at(x->hash_next)) ++n;
     return n;
 }

@@ -46,7 +46,7 @@ inline uint32_t* level_table() {
 }
 
 inline uint32_t level_bucket(const NODE* n) {
-    return (static_cast<uint32_t>(n->board_key) ^ n->hand_key) & NODE_TABLE_MASK;
+    return (static_cast<uint32_t>(n->board_key) ^ n->hand_key) & node_table_mask;
 }
 
 template <Side S>

@@ -187,8 +187,7 @@ TEST_F(SaveFileTest, ProofTreeRoundTrip) {
         EXPECT_EQ(bytes.find("#HE#"), std::string::npos);
 
         ndp_root->next = 0;
-        std::memset(hi_hash, 0, sizeof hi_hash);
-        std::memset(yo_hash, 0, sizeof yo_hash);
+        clear_node_tables();
         clear_restored_state();
         FILE* f = text_stream(bytes);
         EXPECT_EQ(read_save_sections(f), 0);

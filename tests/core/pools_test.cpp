@@ -426,6 +426,93 @@ TEST_F(PoolTest, RecoveryEndsWhenTooFewNodesAreLeft) {
     EXPECT_EQ(r.output, "\n\n空メモリ：0MB  要求メモリ：59MB" "zorp: ノード構造体領域メモリ割当てエラー...\n" "zorp: シグナル受信 - 0\n");
 }
 
+// Doubling the heads of the node tables keeps every stored node findable, in
+// the chain its keys now name.
+TEST_F(PoolTest, NodeTablesGrowWithTheirEntries) {
+    const uint32_t heads = node_table_mask + 1;
+    std::vector<NODE*> stored;
+    for (uint64_t k : {0x5ull, 0x5ull + heads, 0x123456789ull}) {
+        NODE* a = keyed_node(k, 0x30, 2);
+        a->PR_NO = static_cast<uint32_t>((k >> 16) & 0xff) + 2;
+        store_hi_node(a);
+        NODE* b = keyed_node(k, 0x30, 3);
+        store_yo_node(b);
+        stored.insert(stored.end(), {a, b});
+    }
+    memory_limit = 0x7fffffff;  // enough nodes for more heads
+    node_tables_due = true;
+    grow_node_tables();
+    EXPECT_FALSE(node_tables_due);
+    EXPECT_EQ(node_table_mask + 1, 2 * heads);
+    EXPECT_NE(node_bucket(stored[0]), node_bucket(stored[2]));
+    for (NODE* n : stored) EXPECT_TRUE(in_chain(n->status & NS_HI_HASHED ? hi_hash : yo_hash, n));
+    NODE* probe = keyed_node(0x5ull + heads, 0x30, 2);
+    lookup_hi_node(probe);
+    EXPECT_EQ(probe->PR_NO, stored[2]->PR_NO);
+}
+
+// In the main search, when the solved nodes give back too little, the recovery
+// releases the smallest open subtrees, but none on the searched line and none
+// that holds a proof.
+TEST_F(PoolTest, RecoveryReleasesTheSmallestOpenSubtrees) {
+    NODE* line[8] = {};
+    NODE** saved_stack = node_stack;
+    node_stack = line;
+    const uint16_t saved_limit = move_limit;
+    move_limit = 5;  // the attacker moves at even plies
+    auto add = [](NODE* parent, uint32_t pr, uint32_t dp) {
+        NODE* c = bare_node();
+        c->depth = static_cast<uint16_t>(parent->depth + 1);
+        c->PR_NO = pr, c->DP_NO = dp;
+        push_child(parent, c);
+        return c;
+    };
+    auto open_leaves = [&](NODE* parent, int n) {
+        for (int i = 0; i < n; ++i) add(parent, 1, 1);
+    };
+    ndp_root = bare_node();
+    line[0] = ndp_root;
+    std::vector<NODE*> small;
+    for (int i = 0; i < 3; ++i) {
+        small.push_back(add(ndp_root, 2, 2));
+        open_leaves(small.back(), 10000);
+    }
+    NODE* large = add(ndp_root, 2, 2);
+    open_leaves(large, 40000);
+    NODE* searched = add(ndp_root, 2, 2);
+    open_leaves(searched, 100);
+    line[1] = searched;
+    NODE* with_proof = add(ndp_root, 2, 2);
+    open_leaves(with_proof, 10000);
+    NODE* proven = add(with_proof, 0, PN_INF);
+    proven->rest_len = 1;
+    add(proven, 0, PN_INF)->rest_len = 0;
+
+    node_free = 0;
+    node_blocks = 1;  // the recovery needs 10,000 free nodes and aims at 25,000
+    run_phase = 2;
+    main_search_running = true;
+    run_node_recovery();
+    main_search_running = false;
+
+    for (NODE* n : small) EXPECT_EQ(n->next, 0u);
+    EXPECT_EQ(count_subtree_nodes(node_at(large->next)), 40000u);
+    EXPECT_EQ(count_subtree_nodes(node_at(searched->next)), 100u);
+    EXPECT_EQ(count_subtree_nodes(node_at(with_proof->next)), 10002u);
+    EXPECT_EQ(count_node_lists().free, 30000u);
+    // A released open node goes back to the pool out of its table.
+    for (uint32_t i = node_free; i; i = node_at(i)->next) ASSERT_EQ(node_at(i)->status & NS_TABLE_BITS, 0);
+
+    // Outside the main search only solved nodes are given back.
+    open_leaves(small[0], 20000);
+    node_free = 0;
+    node_blocks = 1;
+    ChildRun r = run_in_child([] { run_node_recovery(); });
+    EXPECT_EQ(r.exit_code, 9);
+    node_stack = saved_stack;
+    move_limit = saved_limit;
+}
+
 // Under # the pool keeps a reserve once it cannot grow: alloc_node goes on handing
 // out nodes and only asks for the recovery, which the search runs between
 // expansions.

@@ -32,6 +32,21 @@ TEST_F(DfpnTest, MateInOneProvesTheRoot) {
     EXPECT_EQ(run_phase, 0);
 }
 
+// The guidance starts once a main search has counted its plain positions (a
+// resumed search brings its count along) and stays on.
+TEST_F(DfpnTest, GuidanceAfterThePlainPositions) {
+    for (int counted : {0, static_cast<int>(UNGUIDED_POSITIONS)}) {
+        restart();
+        standard_board();
+        prepare(STIP_MATE, 1);
+        game.mate_after({}, drop_move(PC_KI, 5, 2));
+        phase_count = counted;
+        solve_hi_direct(ndp_root);
+        EXPECT_TRUE(node_proven(ndp_root));
+        EXPECT_EQ(search_guided, counted != 0) << counted;
+    }
+}
+
 TEST_F(DfpnTest, NoCheckingMoveIsAnEscape) {
     standard_board();
     prepare(STIP_MATE, 1);
@@ -43,24 +58,30 @@ TEST_F(DfpnTest, NoCheckingMoveIsAnEscape) {
     EXPECT_EQ(phase_count, 1);  // the root counts even when nothing is generated
 }
 
+// Plain and guided (estimates, margins, solved transpositions) alike.
 TEST_F(DfpnTest, MateInThreeAgainstEveryDefence) {
-    game.put(BB_HI, PC_GI, 3, 3);
-    standard_board();
-    prepare(STIP_MATE, 3);
-    MOVE a = board_move(PC_GI, 3, 3, 4, 2), b = drop_move(PC_KI, 5, 2);
-    MOVE k1 = board_move(PC_OU, 5, 1, 6, 1), k2 = board_move(PC_OU, 5, 1, 5, 2), k3 = board_move(PC_OU, 5, 1, 4, 1);
-    game.move_after({}, b);
-    game.move_after({b}, k3);  // after b the attacker has nothing
-    game.move_after({}, a);
-    game.move_after({a}, k1);
-    game.move_after({a}, k2);
-    game.mate_after({a, k1}, drop_move(PC_KI, 6, 2));
-    game.mate_after({a, k2}, drop_move(PC_KI, 5, 3));
-    solve_hi_direct(ndp_root);
-    ASSERT_TRUE(node_proven(ndp_root));
-    EXPECT_EQ(ndp_root->rest_len, 3);
-    EXPECT_TRUE(node_proven(tree_node({a})));
-    EXPECT_EQ(tree_node({a})->rest_len, 2);
+    for (bool guided : {false, true}) {
+        SCOPED_TRACE(guided ? "guided" : "plain");
+        restart();
+        game.put(BB_HI, PC_GI, 3, 3);
+        standard_board();
+        prepare(STIP_MATE, 3);
+        search_guided = guided;
+        MOVE a = board_move(PC_GI, 3, 3, 4, 2), b = drop_move(PC_KI, 5, 2);
+        MOVE k1 = board_move(PC_OU, 5, 1, 6, 1), k2 = board_move(PC_OU, 5, 1, 5, 2), k3 = board_move(PC_OU, 5, 1, 4, 1);
+        game.move_after({}, b);
+        game.move_after({b}, k3);  // after b the attacker has nothing
+        game.move_after({}, a);
+        game.move_after({a}, k1);
+        game.move_after({a}, k2);
+        game.mate_after({a, k1}, drop_move(PC_KI, 6, 2));
+        game.mate_after({a, k2}, drop_move(PC_KI, 5, 3));
+        solve_hi_direct(ndp_root);
+        ASSERT_TRUE(node_proven(ndp_root));
+        EXPECT_EQ(ndp_root->rest_len, 3);
+        EXPECT_TRUE(node_proven(tree_node({a})));
+        EXPECT_EQ(tree_node({a})->rest_len, 2);
+    }
 }
 
 // A restricted drop may mate only where the rules allow it.
@@ -113,40 +134,44 @@ TEST_F(DfpnTest, DefenderFirstDropOnTheVacatedSquare) {
 // held by the path test (which finds the stored equal among the defender-to-move
 // nodes) and reopened only when its node would be disproven without it.
 TEST_F(DfpnTest, RepetitionsAreHeldAndReopened) {
-    for (bool mate_at_four : {true, false}) {
-        restart();
-        game.put(BB_HI, PC_HI, 2, 8);
-        game.put(BB_YO, PC_GI, 4, 1);
-        standard_board();
-        prepare(STIP_MATE, 5);
-        MOVE a = board_move(PC_HI, 2, 8, 2, 1), b = board_move(PC_HI, 2, 1, 2, 8);
-        MOVE d = board_move(PC_GI, 4, 1, 4, 2), e = board_move(PC_GI, 4, 2, 4, 1);
-        Path four = {a, d, b, e};
-        game.at({}, true).moves = {a};
-        game.move_after({}, a);
-        game.move_after({a}, d);
-        game.move_after({a, d}, b);
-        game.move_after({a, d, b}, e);
-        game.at(four, true).moves = {a};
-        if (mate_at_four) {
-            MOVE m = drop_move(PC_KI, 5, 2);
-            game.at(four, true).moves.push_back(m);
-            Path mated = four;
-            mated.push_back(m);
-            game.at(mated).chk = CHK_YO_CHECKED;
-            game.at(mated).mated = true;
-        }
-        solve_hi_direct(ndp_root);
-        if (mate_at_four) {
-            ASSERT_TRUE(node_proven(ndp_root));
-            EXPECT_EQ(ndp_root->rest_len, 5);
-            Path five = four;
-            five.push_back(a);
-            NODE* repeated = tree_node(five);
-            ASSERT_NE(repeated, nullptr);
-            EXPECT_EQ(repeated->status & NS_HOLD, NS_HOLD);
-        } else {
-            EXPECT_TRUE(node_disproven(ndp_root));
+    for (bool guided : {false, true}) {
+        for (bool mate_at_four : {true, false}) {
+            SCOPED_TRACE(guided ? "guided" : "plain");
+            restart();
+            game.put(BB_HI, PC_HI, 2, 8);
+            game.put(BB_YO, PC_GI, 4, 1);
+            standard_board();
+            prepare(STIP_MATE, 5);
+            MOVE a = board_move(PC_HI, 2, 8, 2, 1), b = board_move(PC_HI, 2, 1, 2, 8);
+            MOVE d = board_move(PC_GI, 4, 1, 4, 2), e = board_move(PC_GI, 4, 2, 4, 1);
+            Path four = {a, d, b, e};
+            game.at({}, true).moves = {a};
+            game.move_after({}, a);
+            game.move_after({a}, d);
+            game.move_after({a, d}, b);
+            game.move_after({a, d, b}, e);
+            game.at(four, true).moves = {a};
+            if (mate_at_four) {
+                MOVE m = drop_move(PC_KI, 5, 2);
+                game.at(four, true).moves.push_back(m);
+                Path mated = four;
+                mated.push_back(m);
+                game.at(mated).chk = CHK_YO_CHECKED;
+                game.at(mated).mated = true;
+            }
+            search_guided = guided;
+            solve_hi_direct(ndp_root);
+            if (mate_at_four) {
+                ASSERT_TRUE(node_proven(ndp_root));
+                EXPECT_EQ(ndp_root->rest_len, 5);
+                Path five = four;
+                five.push_back(a);
+                NODE* repeated = tree_node(five);
+                ASSERT_NE(repeated, nullptr);
+                EXPECT_EQ(repeated->status & NS_HOLD, NS_HOLD);
+            } else {
+                EXPECT_TRUE(node_disproven(ndp_root));
+            }
         }
     }
 }
@@ -301,26 +326,38 @@ TEST_F(DfpnTest, MoveClasses) {
     set(yo_attack_tbl, PC_OU, 5, 1, {{4, 1}, {6, 1}, {4, 2}, {5, 2}, {6, 2}});
     set(yo_attack_tbl, PC_KI, 6, 1, {{5, 2}, {6, 2}, {7, 1}});
     set(hi_attack_tbl, PC_GI, 5, 3, {{5, 2}, {4, 2}, {6, 2}});
+    set(hi_attack_tbl, PC_KI, 4, 2, {{4, 1}, {5, 1}});
     PHASE p = phase_template;
     p.board[square_index(5, 1)] = BB_YO | PC_OU;
     p.yo_ou_pos = static_cast<uint8_t>(square_index(5, 1));
     p.board[square_index(6, 1)] = BB_YO | PC_KI;
     p.board[square_index(5, 3)] = BB_HI | PC_GI;
+    // The replies guessed for the child: 41 is the royal's only free square
+    // (61 is its own gold's, 42, 52 and 62 the silver's) unless the gold on 42
+    // takes it; one more where the checking gold can be taken.
+    struct HiCase {
+        MOVE m;
+        int hi_class;
+        uint32_t replies;
+    } hi_cases[] = {
+        {drop_move(PC_KI, 5, 2), 3, 3},  // king and gold, supported
+        {drop_move(PC_KI, 4, 1), 5, 3},  // king only, unsupported (41 is taken by the king)
+        {drop_move(PC_KI, 4, 2), 1, 2},  // king only, supported; covers 41
+        {drop_move(PC_KI, 7, 1), 7, 3},  // gold only, unsupported
+        {drop_move(PC_KI, 9, 9), 2, 2},  // free
+    };
+    for (const HiCase& c : hi_cases) {
+        MOVE m = c.m;
+        PHASE child = p;
+        child.board[m.to] = BB_HI | PC_KI;
+        classify_hi_move(&m, &child);
+        EXPECT_EQ((m.flag & MV_CLASS_MASK) >> MV_CLASS_SHIFT, c.hi_class) << int(m.to);
+        EXPECT_EQ(estimated_replies(m, &child), c.replies) << int(m.to);
+    }
     struct Case {
         MOVE m;
         int hi_class;
-    } hi_cases[] = {
-        {drop_move(PC_KI, 5, 2), 3},  // king and gold, supported
-        {drop_move(PC_KI, 4, 1), 5},  // king only, unsupported
-        {drop_move(PC_KI, 4, 2), 1},  // king only, supported
-        {drop_move(PC_KI, 7, 1), 7},  // gold only, unsupported
-        {drop_move(PC_KI, 9, 9), 2},  // free
     };
-    for (const Case& c : hi_cases) {
-        MOVE m = c.m;
-        classify_hi_move(&m, &p);
-        EXPECT_EQ((m.flag & MV_CLASS_MASK) >> MV_CLASS_SHIFT, c.hi_class) << int(m.to);
-    }
     Case yo_cases[] = {
         {board_move(PC_KI, 6, 1, 5, 3, PC_GI), 1},
         {board_move(PC_OU, 5, 1, 5, 2, PC_GI), 2},

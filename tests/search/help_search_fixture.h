@@ -237,7 +237,7 @@ protected:
         for (uint32_t head : hi_sph) EXPECT_EQ(head, 0u);
         for (uint32_t head : yo_sph) EXPECT_EQ(head, 0u);
         int stored = 0;
-        for (uint32_t i = 0; i < NODE_TABLE_SIZE; ++i) stored += hi_hash[i] != 0 || yo_hash[i] != 0;
+        for (uint32_t i = 0; i <= node_table_mask; ++i) stored += hi_hash[i] != 0 || yo_hash[i] != 0;
         EXPECT_EQ(stored, 0);
         EXPECT_EQ(count_node_lists().free, free_nodes_before);
         EXPECT_EQ(count_free_phases(), free_phases_before);

@@ -274,13 +274,13 @@ TEST(SetupFormulas, MemoryBudgetNeverWraps) {
     constexpr uint64_t MiB = 1 << 20, GiB = uint64_t{1} << 30;
     struct Case {
         uint64_t available, reserve;
-        uint32_t budget;
+        uint64_t budget;
     } cases[] = {
         {GiB, 256 * MiB, 768 * MiB},
-        {8 * GiB, 256 * MiB, 0xffffffffu},
+        {8 * GiB, 256 * MiB, 8 * GiB - 256 * MiB},
         {100 * MiB, 256 * MiB, 0},
         {256 * MiB, 256 * MiB, 0},
-        {4 * GiB + 256 * MiB, 256 * MiB, 0xffffffffu},
+        {4 * GiB + 256 * MiB, 256 * MiB, 4 * GiB},
     };
     for (const Case& c : cases) EXPECT_EQ(memory_budget(c.available, c.reserve), c.budget) << c.available;
 }
@@ -292,14 +292,15 @@ TEST_F(SetupSizes, HelpAndDevilProblemsCapTheBudget) {
         uint8_t mhe;
         uint32_t opts;
         uint64_t available;
-        uint32_t limit;
+        uint64_t limit;
     } cases[] = {
         {STIP_HELPMATE, 0, 0, 8 * GiB, 0x80000000u},
         {STIP_DEVIL, 0, 0, 8 * GiB, 0x80000000u},
         {STIP_HELPMATE, 0, 0, GiB + (256 << 20), GiB},
         {STIP_HELPMATE, 0xff, 0, 8 * GiB, 0xffffffffu},
         {STIP_HELPMATE, 0, SO_WFS, 8 * GiB, 0xffffffffu},
-        {STIP_MATE, 0, 0, 8 * GiB, 0xffffffffu},
+        {STIP_MATE, 0, 0, 8 * GiB, 8 * GiB - (256 << 20)},  // # and S# go beyond 4 GiB
+        {STIP_SELFMATE, 0, 0, 8 * GiB, 8 * GiB - (256 << 20)},
     };
     for (const Case& c : cases) {
         stip_flags = c.stip;

@@ -39,8 +39,7 @@ protected:
         output_file = nullptr;
     }
     void TearDown() override {
-        std::memset(hi_hash, 0, sizeof hi_hash);
-        std::memset(yo_hash, 0, sizeof yo_hash);
+        clear_node_tables();
         node_free_hashed = node_free_backup = 0;
         reset_pools();
         node_stack = saved_stack;

@@ -19,6 +19,7 @@
 #include "problem/pieces.h"
 #include "problem/reader.h"
 #include "report/verdict.h"
+#include "search/dfpns.h"
 #include "search/position_tables.h"
 #include "support/pool_fixture.h"
 
@@ -179,6 +180,7 @@ protected:
         phase_count = phase_count_millions = 0;
         total_phase_count = total_phase_count_millions = 0;
         node_visits = 0;
+        search_guided = false;
         progress_next = progress_interval = 100000;
         trace_level = 0;
         debug_flags = 0;

@@ -23,8 +23,7 @@ inline void reset_search_state() {
     fcond_flags = scond_flags = 0;
     ndp_root = nullptr;
     devil_repeat_limit = 0x7fffffff;
-    std::memset(hi_hash, 0, sizeof hi_hash);
-    std::memset(yo_hash, 0, sizeof yo_hash);
+    clear_node_tables();
 }
 
 // Each of moves made (by the attacker when Hi) into a fresh child of ndp, linked
