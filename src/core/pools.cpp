@@ -419,9 +419,13 @@ void grow_node_tables() {
     const uint64_t most = table_heads_wanted();
     if (most <= old_heads) return;
     const uint64_t heads = 2 * old_heads;
-    // Where the address space refuses, the tables stay as they are: longer
-    // chains, nothing lost.
+    // The wider heads come out of the budget the pools grow in; where it or the
+    // address space refuses, the tables stay as they are: longer chains, nothing lost.
+    const uint64_t added = 2 * (heads - old_heads) * sizeof(uint32_t);
+    const uint64_t used = uint64_t{node_blocks} * NODE_BLOCK_BYTES + uint64_t{phase_blocks} * PHASE_BLOCK_BYTES;
+    if (used + added > memory_limit) return;
     if (!widen_table(hi_area, hi_hash, heads, most) || !widen_table(yo_area, yo_hash, heads, most)) return;
+    memory_limit -= added;
     node_table_mask = static_cast<uint32_t>(heads - 1);
     const bool devil = (stip_flags & STIP_DEVIL_FAMILY) != 0;
     split_chains(hi_hash, static_cast<uint32_t>(old_heads), devil);

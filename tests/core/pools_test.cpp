@@ -440,10 +440,21 @@ TEST_F(PoolTest, NodeTablesGrowWithTheirEntries) {
         stored.insert(stored.end(), {a, b});
     }
     memory_limit = 0x7fffffff;  // enough nodes for more heads
+    // Pools that leave too little of that budget for the wider heads keep the
+    // tables as they are.
+    const uint32_t blocks = phase_blocks;
+    const uint64_t nodes_bytes = uint64_t{node_blocks} * NODE_BLOCK_BYTES;
+    phase_blocks = static_cast<uint32_t>((memory_limit - nodes_bytes - 8ull * heads) / PHASE_BLOCK_BYTES + 1);
+    node_tables_due = true;
+    grow_node_tables();
+    phase_blocks = blocks;
+    EXPECT_EQ(node_table_mask + 1, heads);
     node_tables_due = true;
     grow_node_tables();
     EXPECT_FALSE(node_tables_due);
     EXPECT_EQ(node_table_mask + 1, 2 * heads);
+    // The heads are paid for out of the budget.
+    EXPECT_EQ(memory_limit, 0x7fffffffull - 8ull * heads);
     EXPECT_NE(node_bucket(stored[0]), node_bucket(stored[2]));
     for (NODE* n : stored) EXPECT_TRUE(in_chain(n->status & NS_HI_HASHED ? hi_hash : yo_hash, n));
     NODE* probe = keyed_node(0x5ull + heads, 0x30, 2);
