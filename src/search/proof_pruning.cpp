@@ -34,6 +34,33 @@ void release_child(NODE* c, NODE* parent) {
     release_node(c);
 }
 
+bool has_refuted_child(const NODE* ndp) {
+    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+        if (node_disproven(c)) return true;
+    return false;
+}
+
+// The node is refuted (by a refuted child); its subtree goes.
+void refute_node(NODE* ndp) {
+    ndp->PR_NO = PN_INF;
+    ndp->DP_NO = 0;
+    ndp->status |= NS_DISPROVEN;
+    if (ndp->next) release_subtree(node_at(ndp->next));
+    ndp->next = 0;
+}
+
+// Only the children of the longest proven lines stay (and no set-aside open one).
+void keep_longest_lines(NODE* ndp) {
+    uint32_t greatest = 0;
+    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+        if (node_proven(c) && c->rest_len > greatest) greatest = c->rest_len;
+    for (NODE* c = node_at(ndp->next); c;) {
+        NODE* following = node_at(c->sibling);
+        if (set_aside_open(c) || (node_proven(c) && c->rest_len < greatest)) release_child(c, ndp);
+        c = following;
+    }
+}
+
 bool has_full_line_child(const NODE* ndp) {
     for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
         if (on_full_line(c)) return true;
@@ -65,26 +92,11 @@ void prune_lengths(NODE* ndp) {
         }
         return;
     }
-    bool refuted = false;
-    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) refuted |= node_disproven(c);
+    const bool refuted = has_refuted_child(ndp);
     for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
         if (!set_aside_open(c)) prune_lengths<Cooks>(c);
-    if (refuted) {
-        ndp->PR_NO = PN_INF;
-        ndp->DP_NO = 0;
-        ndp->status |= NS_DISPROVEN;
-        if (ndp->next) release_subtree(node_at(ndp->next));
-        ndp->next = 0;
-        return;
-    }
-    uint32_t greatest = 0;
-    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
-        if (node_proven(c) && c->rest_len > greatest) greatest = c->rest_len;
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        if (set_aside_open(c) || (node_proven(c) && c->rest_len < greatest)) release_child(c, ndp);
-        c = following;
-    }
+    if (refuted) refute_node(ndp);
+    else keep_longest_lines(ndp);
 }
 
 // The devil searches prove every node through all its children (both sides'
@@ -92,26 +104,13 @@ void prune_lengths(NODE* ndp) {
 // every node keeps the children of its longest lines, and a refuted child
 // refutes it.
 void prune_lengths_devil(NODE* ndp) {
-    bool refuted = false;
-    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) refuted |= node_disproven(c);
-    if (refuted) {
-        ndp->PR_NO = PN_INF;
-        ndp->DP_NO = 0;
-        ndp->status |= NS_DISPROVEN;
-        if (ndp->next) release_subtree(node_at(ndp->next));
-        ndp->next = 0;
+    if (has_refuted_child(ndp)) {
+        refute_node(ndp);
         return;
     }
     for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
         if (!set_aside_open(c)) prune_lengths_devil(c);
-    uint32_t greatest = 0;
-    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
-        if (node_proven(c) && c->rest_len > greatest) greatest = c->rest_len;
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
-        if (set_aside_open(c) || (node_proven(c) && c->rest_len < greatest)) release_child(c, ndp);
-        c = following;
-    }
+    keep_longest_lines(ndp);
 }
 
 inline void search_devil_node(NODE* ndp) {

@@ -23,6 +23,22 @@
 
 namespace {
 
+// problem written to dir/help.txt and run with args; Ctrl+C delay_ms after
+// wait_for has appeared, and the offer of the save file accepted.
+PtyResult interrupt_and_save(const std::string& dir, const char* problem, const std::vector<std::string>& args,
+                             const char* wait_for, int delay_ms) {
+    write_file(dir + "/help.txt", problem);
+    PtyOptions opts;
+    opts.args = {"help.txt"};
+    opts.args.insert(opts.args.end(), args.begin(), args.end());
+    opts.cwd = dir;
+    opts.input = {{"\x03", wait_for, delay_ms}, {"y", "[Y/n] "}};
+    opts.timeout_ms = 60000;
+    return run_pty(ZORP_BINARY, opts);
+}
+
+const char HELP9[] = "協力詰 +HIKA, 55OU +HIKA4KI4GI4KE4KY3FU18 #9\n";
+
 }  // namespace
 
 TEST(ResumeStats, StatisticsLineAddsTimePositionsAndSolutions) {
@@ -214,13 +230,7 @@ TEST(ResumeRun, SavedStateComesBack) {
 // then the search resumed from it and run to its end (100 solutions, /L100).
 TEST(ResumeRun, InterruptSaveAndResume) {
     const std::string dir = temp_dir("resume");
-    write_file(dir + "/help.txt", "協力詰 +HIKA, 55OU +HIKA4KI4GI4KE4KY3FU18 #9\n");
-    PtyOptions first;
-    first.args = {"help.txt", "/L100", "/Ores.zro"};
-    first.cwd = dir;
-    first.input = {{"\x03", "解析時間", 200}, {"y", "[Y/n] "}};
-    first.timeout_ms = 60000;
-    PtyResult r1 = run_pty(ZORP_BINARY, first);
+    PtyResult r1 = interrupt_and_save(dir, HELP9, {"/L100", "/Ores.zro"}, "解析時間", 200);
     std::string out1 = lf_text(r1.output);
     ASSERT_EQ(r1.exit_code, 9) << "the search ended before the interrupt was seen\n" << out1;
     EXPECT_TRUE(has(out1, "\n中断\n\n最終検索手順 (")) << out1;
@@ -240,13 +250,7 @@ TEST(ResumeRun, InterruptSaveAndResume) {
 // damaged) is refused, never resumed to a search that skipped everything.
 TEST(ResumeRun, SaveWhoseLineCannotBeFollowedIsRefused) {
     const std::string dir = temp_dir("resume");
-    write_file(dir + "/help.txt", "協力詰 +HIKA, 55OU +HIKA4KI4GI4KE4KY3FU18 #9\n");
-    PtyOptions first;
-    first.args = {"help.txt", "/L100"};
-    first.cwd = dir;
-    first.input = {{"\x03", "解析時間", 200}, {"y", "[Y/n] "}};
-    first.timeout_ms = 60000;
-    PtyResult r1 = run_pty(ZORP_BINARY, first);
+    PtyResult r1 = interrupt_and_save(dir, HELP9, {"/L100"}, "解析時間", 200);
     ASSERT_EQ(r1.exit_code, 9) << lf_text(r1.output);
     std::string save = read_file(dir + "/ZR000.zrs");
     const size_t text_end = save.find('\x1a');
@@ -267,13 +271,7 @@ TEST(ResumeRun, SaveWhoseLineCannotBeFollowedIsRefused) {
 // A sequential search saved in a pass resumes at that pass, the last one too.
 TEST(ResumeRun, SequentialSearchResumesAtItsPass) {
     const std::string dir = temp_dir("resume");
-    write_file(dir + "/help.txt", "協力詰 +HIKA, 55OU +HIKA4KI4GI4KE4KY3FU18 ##7\n");
-    PtyOptions first;
-    first.args = {"help.txt", "/L100000"};
-    first.cwd = dir;
-    first.input = {{"\x03", "7手検索", 500}, {"y", "[Y/n] "}};
-    first.timeout_ms = 60000;
-    PtyResult r1 = run_pty(ZORP_BINARY, first);
+    PtyResult r1 = interrupt_and_save(dir, "協力詰 +HIKA, 55OU +HIKA4KI4GI4KE4KY3FU18 ##7\n", {"/L100000"}, "7手検索", 500);
     ASSERT_EQ(r1.exit_code, 9) << lf_text(r1.output);
     const std::string save = read_file(dir + "/ZR000.zrs");
     EXPECT_TRUE(has(save, " #7\n")) << save.substr(0, 400);

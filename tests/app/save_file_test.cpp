@@ -631,10 +631,7 @@ TEST(SaveFileRun, NewFileTakesThePlaceOfTheOldOnlyWhenComplete) {
         opts.cwd = dir;
         opts.input = {{"\x03", "解析時間", 200}, {"y", "[Y/n] "}};
         opts.timeout_ms = 60000;
-        if (c.limit != 0) {
-            opts.limits = {{RLIMIT_FSIZE, c.limit}};
-            opts.ignored_signals = {SIGXFSZ};
-        }
+        limit_file_size(opts, c.limit);
         PtyResult r = run_pty(ZORP_BINARY, opts);
         const std::string out = lf_text(r.output);
         ASSERT_TRUE(has(out, "待避ファイル：ZR000.zrs\n\n")) << "the search ended before the interrupt was seen\n" << out;

@@ -365,10 +365,7 @@ TEST(Startup, OutputThatCannotBeWrittenEndsWithCode2) {
         opts.cwd = temp_dir("output");
         opts.input = c.input;
         opts.timeout_ms = 60000;
-        if (c.limit != 0) {
-            opts.limits = {{RLIMIT_FSIZE, c.limit}};
-            opts.ignored_signals = {SIGXFSZ};
-        }
+        limit_file_size(opts, c.limit);
         PtyResult r = run_pty(ZORP_BINARY, opts);
         const std::string out = lf_text(r.output);
         EXPECT_FALSE(r.timed_out);

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <utility>
@@ -29,6 +30,14 @@ struct PtyOptions {
     std::vector<std::pair<int, rlim_t>> limits;       // setrlimit(resource, soft and hard value) in the child
     std::vector<int> ignored_signals;                 // set to SIG_IGN in the child (kept across exec)
 };
+
+// Files the program writes stop growing at bytes (0: no limit); SIGXFSZ is
+// ignored, so the write that would pass the limit fails instead.
+inline void limit_file_size(PtyOptions& opts, rlim_t bytes) {
+    if (bytes == 0) return;
+    opts.limits = {{RLIMIT_FSIZE, bytes}};
+    opts.ignored_signals = {SIGXFSZ};
+}
 
 struct PtyResult {
     std::string output;        // stdout and stderr as the terminal received them
