@@ -312,6 +312,12 @@ NODE* unlink_child(NODE* child, NODE* parent) {
     return following;
 }
 
+bool is_child_of(const NODE* child, const NODE* parent) {
+    for (const NODE* c = node_at(parent->next); c; c = node_at(c->sibling))
+        if (c == child) return true;
+    return false;
+}
+
 void push_child(NODE* parent, NODE* child) {
     child->sibling = parent->next;
     parent->next = node_index(child);

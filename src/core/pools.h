@@ -27,6 +27,8 @@ void unhash_node(NODE* ndp);
 // Takes child out of parent's list and clears its links; returns its former next
 // sibling (nullptr when child was not in the list).
 NODE* unlink_child(NODE* child, NODE* parent);
+// Whether child is in parent's list.
+bool is_child_of(const NODE* child, const NODE* parent);
 // child becomes the first child of parent.
 void push_child(NODE* parent, NODE* child);
 // Rejects a child still holding its position: count, unlink, free position and node.

@@ -533,8 +533,14 @@ void search_and(NODE* ndp) {
                 store_yo_node(ndp);
             } else if (ply >= 1) {
                 trace_node(ndp, "失敗詰（非条件適合詰）");
-                unlink_child(ndp, node_stack[ply - 1]);
-                free_node(ndp);
+                // A child leaves its parent's list; a re-searched copy, which
+                // stands outside the tree, stays with its caller, set aside.
+                if (is_child_of(ndp, node_stack[ply - 1])) {
+                    unlink_child(ndp, node_stack[ply - 1]);
+                    free_node(ndp);
+                } else {
+                    give_verdict(ndp, NS_FAILED_MATE);
+                }
             } else {
                 give_verdict(ndp, NS_FAILED_MATE);
             }

@@ -5,6 +5,7 @@
 
 #include "moves/dispatch.h"
 #include "moves/line_rules.h"
+#include "moves/replay.h"
 #include "search/dfpns.h"
 #include "support/fake_game.h"
 #include "support/piece_fixture.h"
@@ -108,6 +109,33 @@ TEST_F(DfpnTest, DropMateRule) {
         solve_hi_direct(ndp_root);
         EXPECT_EQ(node_proven(ndp_root), c.proven) << int(c.pc) << " " << c.scond;
     }
+}
+
+// A node searched on its own outside the tree (the variation pass searches a
+// copy of a tree node) that ends in a pawn-drop mate at the count: set aside,
+// and still the caller's, not handed back to the pool under it.
+TEST_F(DfpnTest, ASearchedCopyEndingInAPawnDropMateStaysWithItsCaller) {
+    set_attr(PC_FU, B_PA_NO_DROP_MATE);
+    game.put(BB_YO, PC_OU, 5, 1);
+    game.root.hi_hand[PC_FU] = 1;
+    prepare(STIP_MATE, 1);
+    const MOVE pawn = drop_move(PC_FU, 5, 2);
+    game.mate_after({}, pawn);
+    NODE* copy = bare_node();
+    copy->depth = 1;
+    copy->move = pawn;
+    replay_node_move(copy);
+    FakeGame::analyze(phase_stack[1]);
+    copy->board_key = phase_stack[1]->board_key;
+    copy->hand_key = phase_stack[1]->hand_key;
+    pn_threshold[1] = dn_threshold[1] = PN_INF;
+    search_yo_direct(copy);
+    EXPECT_TRUE(node_set_aside(copy));
+    EXPECT_EQ(copy->next, 0u);
+    bool freed = false;
+    for (uint32_t i = node_free; i; i = node_at(i)->next) freed |= node_at(i) == copy;
+    EXPECT_FALSE(freed);
+    EXPECT_EQ(ndp_root->next, 0u);
 }
 
 // The king steps aside and the drop on the square it left mates at once; a longer
