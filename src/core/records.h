@@ -842,6 +842,7 @@ extern int progress_display_count;                         // ticks since the la
 extern uint8_t show_line_once, show_mate_once;             // 0xff: keys C / M pressed
 extern int solution_count;                                 // solutions found
 extern int pass_count;                                     // cooks of the verification pass
+extern bool cook_search_cut;                               // the cook search stopped at solution_limit
 extern uint16_t solution_depth;                            // the deepest ply of the pruned proof tree
 extern int64_t last_stats_time;                            // elapsed_time at the last statistics line
 extern uint64_t hmpc_fail_count, hmpc2_fail_count, hpc_fail_count, dsqc_fail_count,

@@ -14,6 +14,7 @@ uint16_t escape_verdict_ply = 0;
 
 int solution_count = 0;
 int pass_count = 0;
+bool cook_search_cut = false;
 int64_t last_stats_time = 0;
 
 namespace {
@@ -28,8 +29,9 @@ inline uint64_t mib(uint64_t bytes) { return (bytes + 0xFFFFF) >> 20; }
 
 // The reason a run with a move count ended.
 const char* end_reason() {
+    // A cook search stopped at the limit is not complete, whatever was printed.
     if (stip_flags & DFPN_FAMILY)
-        return pass_count == 0 || solution_count < solution_limit ? "検討完了\n" : "余詰打切\n";
+        return pass_count == 0 || (solution_count < solution_limit && !cook_search_cut) ? "検討完了\n" : "余詰打切\n";
     switch (solution_limit) {
         case -1: return "駒余打切\n";
         case -2: return "早詰打切\n";

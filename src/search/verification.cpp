@@ -82,6 +82,7 @@ int list_variation_node(const NODE* ndp) {
 void post_process_solution(NODE* root) {
     const uint16_t td0 = variation_check_depth;
     short_mate_found = 0;
+    cook_search_cut = false;
     bool restarted = false;
     char text[160];
     int kept = 0;  // P: the cook count in force before the printing
@@ -155,6 +156,7 @@ void post_process_solution(NODE* root) {
 }
 
 void post_process_devil(NODE* root) {
+    cook_search_cut = false;
     correct_devil_tree(root);
     print_all_solutions(root, 0);
     print_remarks();
@@ -312,7 +314,10 @@ void check_cooks(NODE* root) {
 }
 
 void search_cooks(NODE* ndp) {
-    if (pass_count > solution_limit) return;
+    if (pass_count > solution_limit) {
+        cook_search_cut = true;
+        return;
+    }
     for (;;) {
         const int d = ndp->depth;
         if (move_limit - d <= 1) return;
@@ -330,7 +335,10 @@ void search_cooks(NODE* ndp) {
         replay_node_move(ndp);
         NODE* first = node_at(ndp->next);
         if (first->sibling != 0) break;
-        if (pass_count > solution_limit) return;
+        if (pass_count > solution_limit) {
+            cook_search_cut = true;
+            return;
+        }
         ndp = first;
     }
     if (attacker_to_move(ndp->depth)) {

@@ -55,6 +55,10 @@ TEST(VerifyEndToEnd, SolutionsAndRemarks) {
          {"まで 7手"}},
         {"cook_first_move.txt", {}, {"余詰の有無を確認します...\n", "余詰：1手目〔52角成<34〕以下\n"}, {}},
         {"cook_first_move.txt", {"/ENSAM"}, {"まで 3手\n"}, {"余詰"}},
+        // The cook search (which counts the cooks met inside cook lines too)
+        // stops at the limit: the verdict says so; a higher limit finds the rest.
+        {"cook_limit9.txt", {}, {"余詰：5手目〔84歩打〕以下\n", "  余詰打切\n"}, {"7手目", "検討完了"}},
+        {"cook_limit9.txt", {"/L1000"}, {"余詰：7手目〔62飛成<64〕以下\n", "  検討完了\n"}, {"余詰打切"}},
         {"last_move_dual.txt", {}, {"12金打 まで 1手\n", "最終手余詰〔22金打〕\n"}, {"駒余り"}},
         {"longer_cook.txt", {"/EXXD=2"},
          {"12金打 まで 1手 駒余り 金\n", "3手までの余詰の有無を確認します...\n", "余詰：1手目〔21金打〕以下 3手\n"}, {}},
