@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "core/dispatch_table.h"
 #include "core/pools.h"
@@ -156,44 +155,28 @@ const char* hold_pattern(const NODE* c, const PHASE* php) {
 }
 
 // The same position under another branch of the AND node four plies up: both
-// branches are marked, so that the sums count them once. The positions four
-// plies below that node, off the current branch, are gathered once per
-// expansion (classifying a node's children changes no link or key there) and
-// looked up in walk order for each child that needs it.
-class TransposedCousins {
-public:
-    void mark(const NODE* c) {
-        const int d = c->depth;
-        NODE* g = node_stack[d - 4];
-        if (g == nullptr || g->next == 0 || node_at(g->next)->sibling == 0) return;
-        if (!gathered_) gather(g, node_stack[d - 3]);
-        for (const Cousin& k : cousins_) {
-            if (k.board_key != c->board_key || k.hand_key != c->hand_key) continue;
-            k.branch->status |= NS_TRANSPOSED;
-            node_stack[d - 3]->status |= NS_TRANSPOSED;
-            return;
+// branches are marked, so that the sums count them once.
+void mark_transposed_cousins(const NODE* c) {
+    int d = c->depth;
+    NODE* g = node_stack[d - 4];
+    NODE* p = node_stack[d - 3];
+    if (g == nullptr || g->next == 0 || node_at(g->next)->sibling == 0) return;
+    for (NODE* x = node_at(g->next); x; x = node_at(x->sibling)) {
+        if (x == p) continue;
+        for (NODE* y = node_at(x->next); y; y = node_at(y->sibling)) {
+            if (y == node_stack[d - 2]) continue;
+            for (NODE* z = node_at(y->next); z; z = node_at(z->sibling)) {
+                if (z == node_stack[d - 1]) continue;
+                for (NODE* k = node_at(z->next); k; k = node_at(k->sibling)) {
+                    if (!same_keys(k, c)) continue;
+                    x->status |= NS_TRANSPOSED;
+                    p->status |= NS_TRANSPOSED;
+                    return;
+                }
+            }
         }
     }
-
-private:
-    struct Cousin {
-        uint64_t board_key;
-        uint32_t hand_key;
-        NODE* branch;  // the child of g it lies under
-    };
-    void gather(const NODE* g, const NODE* p) {
-        gathered_ = true;
-        for (NODE* x = node_at(g->next); x; x = node_at(x->sibling)) {
-            if (x == p) continue;
-            for (const NODE* y = node_at(x->next); y; y = node_at(y->sibling))
-                for (const NODE* z = node_at(y->next); z; z = node_at(z->sibling))
-                    for (const NODE* k = node_at(z->next); k; k = node_at(k->sibling))
-                        cousins_.push_back({k->board_key, k->hand_key, x});
-        }
-    }
-    std::vector<Cousin> cousins_;
-    bool gathered_ = false;
-};
+}
 
 // ---- expansion ----
 
@@ -239,7 +222,6 @@ bool expand_or(NODE* ndp, PHASE* php) {
     if (scond_flags & SC_ABSTINENT) prune_hi_abstinent(ndp, php);
     else if (scond_flags & SC_GREEDY) prune_hi_greedy(ndp, php);
 
-    TransposedCousins cousins;
     for (NODE* c = node_at(ndp->next); c;) {
         NODE* following = node_at(c->sibling);
         PHASE* cp = detach_position(c);
@@ -290,7 +272,7 @@ bool expand_or(NODE* ndp, PHASE* php) {
                 c = following;
                 continue;
             } else if (!Self && d >= 4) {
-                cousins.mark(c);
+                mark_transposed_cousins(c);
             }
         }
         if (!Self) {
