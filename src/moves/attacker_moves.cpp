@@ -80,12 +80,16 @@ inline bool may_promote(const MOVE* mv) {
 // parent's board before anything is made; counted as made and analysed.
 bool refused_unmade(PHASE* php, MOVE* mv);
 bool unmade_test_applies(const PHASE* php);
+bool refused_unmade_yo(PHASE* php, MOVE* mv);
 
 template <Side S>
 inline void make_child(NODE* ndp, PHASE* php, MOVE* mv, uint16_t flag) {
     mv->flag = flag;
-    if constexpr (S == Side::Hi)
+    if constexpr (S == Side::Hi) {
         if (refused_unmade(php, mv)) return;
+    } else {
+        if (refused_unmade_yo(php, mv)) return;
+    }
     build_child<S, S>(ndp, php, mv);
 }
 
@@ -367,6 +371,29 @@ bool refused_unmade(PHASE* php, MOVE* mv) {
     ++made_move_count;
     bool placed = (PIECE(mv->pc).attr & PLACEMENT_ATTRS) != 0;
     if (placed && (mv->from == NOP || dispatch.op_is_mover_kept(php, mv) == 1) && test_move_placement<Side::Hi>(php, mv))
+        return true;
+    ++analysis_count;
+    return true;
+}
+
+// A defender move in check that the child test would refuse as leaving the
+// royal in check, told on the parent's board before anything is made: another
+// piece's move or drop onto a square off every check line, capturing nothing
+// (checked_yo_child's judgement of the made move). Counted as made and
+// analysed, as the made move would be.
+bool refused_unmade_yo(PHASE* php, MOVE* mv) {
+    if (!(php->chk & CHK_YO_CHECKED) || !(php->chk & (CHK_LEAP | CHK_LINE)) || !plain_checks()) return false;
+    if (dispatch.op_make_yo_move != &make_yo_move || dispatch.op_apply_yo_move != &apply_yo_move) return false;
+    if (mv->via != NOP || (php->sq_flags[mv->to] & SQ_HI_CHECK)) return false;
+    if (mv->from != NOP && mv->to != mv->from && (php->board[mv->to] & BB_HI)) return false;
+    uint8_t code = mv->from == NOP ? mv->pc : php->board[mv->from];
+    if (mv->flag & MV_PROMOTE) code |= BB_PROMOTED;
+    const PIECE_INFO* pi = piece_info[code & BB_PC];
+    if (pi == nullptr || (pi->attr & B_PA_ROYAL)) return false;
+    ++made_move_count;
+    bool placed = (PIECE(mv->pc).attr & PLACEMENT_ATTRS) != 0;
+    if (placed && (mv->from == NOP || dispatch.op_is_mover_kept(php, mv) == 1) &&
+        test_move_placement<Side::Yo>(php, mv))
         return true;
     ++analysis_count;
     return true;
