@@ -419,6 +419,11 @@ void split_chains(uint32_t* table, uint32_t old_heads, bool devil) {
 
 }  // namespace
 
+bool budget_has_room(uint64_t bytes) {
+    const uint64_t used = uint64_t{node_blocks} * NODE_BLOCK_BYTES + uint64_t{phase_blocks} * PHASE_BLOCK_BYTES;
+    return used + bytes <= memory_limit;
+}
+
 void grow_node_tables() {
     node_tables_due = false;
     const uint64_t old_heads = uint64_t{node_table_mask} + 1;
@@ -428,8 +433,7 @@ void grow_node_tables() {
     // The wider heads come out of the budget the pools grow in; where it or the
     // address space refuses, the tables stay as they are: longer chains, nothing lost.
     const uint64_t added = 2 * (heads - old_heads) * sizeof(uint32_t);
-    const uint64_t used = uint64_t{node_blocks} * NODE_BLOCK_BYTES + uint64_t{phase_blocks} * PHASE_BLOCK_BYTES;
-    if (used + added > memory_limit) return;
+    if (!budget_has_room(added)) return;
     if (!widen_table(hi_area, hi_hash, heads, most) || !widen_table(yo_area, yo_hash, heads, most)) return;
     memory_limit -= added;
     node_table_mask = static_cast<uint32_t>(heads - 1);

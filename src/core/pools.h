@@ -75,6 +75,9 @@ extern bool node_tables_due;
 // Doubles the heads of both tables (up to what the budget's nodes need) and
 // links every stored node into its new chain.
 void grow_node_tables();
+// Whether the pools leave bytes of the budget for an area of another kind
+// (the caller then takes them off memory_limit).
+bool budget_has_room(uint64_t bytes);
 
 // Reserves address space (no access, nothing committed) for an area that may
 // grow to wanted bytes. Under an address-space limit it takes at most half of

@@ -21,6 +21,7 @@
 #include "problem/pieces.h"
 #include "report/solutions.h"
 #include "search/dfpns_node.h"
+#include "search/hand_dominance.h"
 #include "search/line_filters.h"
 #include "search/node_recovery.h"
 #include "search/node_tables.h"
@@ -71,6 +72,7 @@ inline uint64_t positions_so_far() {
 // A main search that outgrows its first positions is guided from then on.
 inline void update_guidance() {
     if (!search_guided && main_search_running && positions_so_far() >= UNGUIDED_POSITIONS) search_guided = true;
+    if (search_guided && main_search_running && !hand_dominance_on) begin_hand_dominance();
 }
 
 bool has_open_child(const NODE* ndp) {
@@ -255,6 +257,7 @@ bool expand_or(NODE* ndp, PHASE* php) {
                     // A selfmate's attacker must not mate.
                     give_verdict(c, Self ? NS_ESCAPE : NS_MATE);
                     store_yo_node(c);
+                    if (!Self && hand_dominance_on) record_mate_leaf(c, cp);
                     trace_child(c, Self ? "失敗詰（受方玉詰）" : "詰");
                 } else if (!check && dispatch.op_is_yo_stalemated(cp)) {
                     trace_child(c, "ステイルメイト");
@@ -265,6 +268,8 @@ bool expand_or(NODE* ndp, PHASE* php) {
                     give_verdict(c, NS_ESCAPE);
                     store_yo_node(c);
                     trace_child(c, "疑似逃れ（手数不足）");
+                } else if (!Self && hand_dominance_on) {
+                    prove_by_dominance(c, cp);
                 }
             } else if ((c->status & NS_SETTLED) && node_proven(c) && !test_drop_mate_rule(cp)) {
                 trace_child(c, Self ? "非合法手（受方玉反則詰2）" : "非合法手（反則詰2）");
@@ -390,6 +395,8 @@ bool expand_and(NODE* ndp, PHASE* php) {
                     trace_node(ndp, "疑似逃れ（手数不足）");
                     escape_whole_node(ndp, php, cp, following, true);
                     return false;
+                } else if (!Self && hand_dominance_on) {
+                    prove_by_dominance(c, cp);
                 }
             } else if ((c->status & NS_SETTLED) && node_proven(c) && !test_drop_mate_rule(cp)) {
                 trace_child(c, Self ? "非合法手（反則詰2）" : "非合法手（攻方王反則詰2）");
@@ -500,6 +507,7 @@ void threshold_loop(NODE* ndp, PHASE* php) {
         break;
     }
     trace_loop_end(ndp, Or && !Self);
+    if (!Self && hand_dominance_on && node_proven(ndp)) record_proof(ndp, php);
     if constexpr (Or) store_hi_node(ndp);
     else store_yo_node(ndp);
 }
@@ -576,6 +584,7 @@ void solve_root(NODE* root, bool direct, void (*search)(NODE*)) {
     main_search_running = true;
     search(root);
     main_search_running = false;
+    end_hand_dominance();
     if (node_proven(root)) post_process_solution(root);
     run_phase = 0;
 }

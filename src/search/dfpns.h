@@ -14,9 +14,12 @@ void solve_yo_self(NODE* root);
 // UNGUIDED_POSITIONS positions it is guided for the rest of the run (the
 // verification included): a child after a check starts at a proof number
 // estimated from the defender's replies, thresholds get a margin of a quarter,
-// and a child not searched yet takes the result of its position solved
-// elsewhere meanwhile. Every problem solved within the plain positions is
-// thus solved exactly as before, whatever the guidance would choose.
+// a child not searched yet takes the result of its position solved elsewhere
+// meanwhile, the defender's drops on one square are searched one after another
+// (child_values); a plain # shares its proofs between positions that
+// differ only in the hands until the main search ends (hand_dominance.h).
+// Every problem solved within the plain positions is thus solved exactly as
+// before, whatever the guidance would choose.
 constexpr uint64_t UNGUIDED_POSITIONS = 500000;
 extern bool search_guided;
 

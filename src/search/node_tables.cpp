@@ -3,6 +3,7 @@
 
 #include "core/program.h"
 #include "core/side.h"
+#include "search/dfpns.h"
 
 namespace {
 
@@ -294,9 +295,30 @@ ChildValues child_values(const NODE* ndp) {
     NODE* chosen = nullptr;
     uint32_t best = PN_INF, tie = 0, second = PN_INF;
     bool selecting = true;
+    // Guided, the defender's drops on one square (generated together, kept
+    // together by the class sort) are taken in turn: a drop after one there
+    // that is not proven yet neither counts nor is chosen, unless disproven.
+    const bool drops_in_turn = And && search_guided;
+    int drop_square = NOP;
+    bool drop_waiting = false;
     for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
         uint32_t v = value_of<And>(c);    // minimised and selected on
         uint32_t o = value_of<!And>(c);   // summed, the tie value
+        if (drops_in_turn) {
+            if (c->move.from != NOP) {
+                drop_square = NOP;
+            } else {
+                if (c->move.to != drop_square) {
+                    drop_square = c->move.to;
+                    drop_waiting = false;
+                }
+                if (drop_waiting && !node_set_aside(c)) {
+                    if (v == 0) infinite = true, least = 0;
+                    continue;
+                }
+                if (o != 0 && !node_set_aside(c)) drop_waiting = true;
+            }
+        }
         if (o >= PN_INF) {
             infinite = true;
         } else if (c->status & NS_TRANSPOSED) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "moves/line_rules.h"
+#include "search/dfpns.h"
 #include "search/node_tables.h"
 #include "support/pool_fixture.h"
 
@@ -16,12 +17,17 @@ struct Child {
     uint16_t status = 0;
     uint16_t rest_len = 0xffff;
     int move_class = 0;
+    int drop_to = -1;  // a board move when negative
 };
 
 class NodeTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset_search_state(); }
+    void SetUp() override {
+        reset_search_state();
+        search_guided = false;
+    }
     void TearDown() override {
+        search_guided = false;
         stip_flags = STIP_MATE;
         fcond_flags = 0;
         devil_repeat_limit = 0x7fffffff;
@@ -39,7 +45,10 @@ protected:
             n->DP_NO = c.dp;
             n->status = c.status;
             n->rest_len = c.rest_len;
+            n->move = empty_move;
             n->move.flag = static_cast<uint16_t>(c.move_class << MV_CLASS_SHIFT);
+            n->move.from = static_cast<uint8_t>(c.drop_to < 0 ? square_index(5, 5) : NOP);
+            n->move.to = static_cast<uint8_t>(c.drop_to < 0 ? square_index(5, 4) : c.drop_to);
             nodes.push_back(n);
         }
         for (size_t i = nodes.size(); i-- > 0;) push_child(parent, nodes[i]);
@@ -85,6 +94,34 @@ TEST_F(NodeTableTest, MinimumsAndSums) {
         EXPECT_EQ(or_values.dn, c.sum_dn);
         EXPECT_EQ(and_values.pn, c.sum_pn);
         EXPECT_EQ(and_values.dn, c.min_dn);
+    }
+}
+
+// Guided, the defender's drops on one square are taken one after another.
+TEST_F(NodeTableTest, GuidedDefenderDropsOnOneSquareTakeTurns) {
+    const int a = square_index(5, 2), b = square_index(5, 3);
+    struct Case {
+        const char* name;
+        bool guided;
+        std::vector<Child> children;
+        uint32_t pn, dn;
+        int chosen;
+    } cases[] = {
+        {"the second drop waits", true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 5, 2, 0},
+        {"plain, every drop counts", false, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 9, 1, 1},
+        {"its turn once the first is proven", true, {{0, INF, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 6, 1, 1},
+        {"a waiting drop disproven refutes", true, {{3, 2, 0, 0xffff, 0, a}, {INF, 0, 0, 0xffff, 0, a}, {2, 5}}, INF, 0, 0},
+        {"drops on two squares", true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, b}}, 7, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        search_guided = c.guided;
+        std::vector<NODE*> nodes;
+        NODE* p = parent_of(c.children, &nodes);
+        ChildValues v = child_values<true>(p);
+        EXPECT_EQ(v.pn, c.pn);
+        EXPECT_EQ(v.dn, c.dn);
+        EXPECT_EQ(position_of(nodes, v.chosen), c.chosen);
     }
 }
 

@@ -1,0 +1,236 @@
+// Proofs shared between positions that differ only in the hands.
+#include "search/hand_dominance.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/pools.h"
+#include "problem/pieces.h"
+#include "problem/validation.h"
+
+bool hand_dominance_on = false;
+
+namespace {
+
+// A hand of the seven standard kinds, one byte a kind (the pawn lowest).
+using Hand = uint64_t;
+constexpr int KINDS = 7;
+constexpr Hand BYTE_HIGH_BITS = 0x0080808080808080ull;
+
+Hand pack(const int16_t* hand) {
+    Hand h = 0;
+    for (int k = 1; k <= KINDS; ++k) h |= Hand(uint8_t(hand[k])) << (8 * (k - 1));
+    return h;
+}
+inline int count_of(Hand h, int kind) { return int((h >> (8 * (kind - 1))) & 0xff); }
+inline Hand with_count(Hand h, int kind, int n) {
+    const int shift = 8 * (kind - 1);
+    return (h & ~(Hand(0xff) << shift)) | (Hand(uint8_t(n)) << shift);
+}
+// No kind more in a than in b (the counts stay below 128).
+inline bool within(Hand a, Hand b) { return (((b | BYTE_HIGH_BITS) - a) & BYTE_HIGH_BITS) == BYTE_HIGH_BITS; }
+Hand each_most(Hand a, Hand b) {
+    Hand r = 0;
+    for (int k = 1; k <= KINDS; ++k) r = with_count(r, k, std::max(count_of(a, k), count_of(b, k)));
+    return r;
+}
+Hand each_least(Hand a, Hand b) {
+    Hand r = 0;
+    for (int k = 1; k <= KINDS; ++k) r = with_count(r, k, std::min(count_of(a, k), count_of(b, k)));
+    return r;
+}
+
+// The mover's hand after its move: a drop gives a piece up, a capture takes one in.
+Hand after_move(Hand h, const MOVE& m) {
+    if (m.from == NOP) h = with_count(h, m.pc, count_of(h, m.pc) - 1);
+    if (m.cap != NO_PIECE) h = with_count(h, m.cap & BB_BASE, count_of(h, m.cap & BB_BASE) + 1);
+    return h;
+}
+
+struct Record {
+    uint64_t board_key;
+    Hand needed;  // the proof pieces
+    Hand total;   // both hands together at the proven position
+    uint16_t rest_len;
+    uint8_t attacker_to_move;
+    uint8_t used;
+    uint8_t pad[4];
+};
+static_assert(sizeof(Record) == 32);
+
+constexpr int WAYS = 4;
+constexpr uint64_t MOST_BYTES = uint64_t{128} << 20;
+constexpr uint64_t LEAST_BYTES = uint64_t{2} << 20;
+Record* records = nullptr;
+uint64_t table_bytes = 0;
+int bucket_bits = 0;
+uint32_t next_victim = 0;
+bool judged = false;  // whether this main search was looked at
+
+Record* bucket_of(uint64_t board_key, bool attacker) {
+    const uint64_t h = (board_key ^ (attacker ? 0x9e3779b97f4a7c15ull : 0)) * 0xff51afd7ed558ccdull;
+    return records + (h >> (64 - bucket_bits)) * WAYS;
+}
+
+// The shortest record that proves (board, side, hands) within max_len moves.
+const Record* find(uint64_t board_key, bool attacker, Hand hi, Hand yo, uint32_t max_len) {
+    const Record* best = nullptr;
+    const Record* b = bucket_of(board_key, attacker);
+    const Hand both = hi + yo;
+    for (int i = 0; i < WAYS; ++i) {
+        const Record& r = b[i];
+        if (!r.used || r.board_key != board_key || r.attacker_to_move != attacker) continue;
+        if (r.rest_len > max_len || !within(r.needed, hi) || !within(both, r.total)) continue;
+        if (best == nullptr || r.rest_len < best->rest_len) best = &r;
+    }
+    return best;
+}
+
+// A record that proves all another one does keeps its place; one that proves
+// less gives it up; else a free way, else the ways in turn.
+void store(uint64_t board_key, bool attacker, Hand needed, Hand total, uint16_t rest_len) {
+    Record* b = bucket_of(board_key, attacker);
+    Record* slot = nullptr;
+    for (int i = 0; i < WAYS; ++i) {
+        Record& r = b[i];
+        if (!r.used) {
+            if (slot == nullptr) slot = &r;
+            continue;
+        }
+        if (r.board_key != board_key || r.attacker_to_move != attacker) continue;
+        if (within(r.needed, needed) && within(total, r.total) && r.rest_len <= rest_len) return;
+        if (within(needed, r.needed) && within(r.total, total) && rest_len <= r.rest_len) slot = &r;
+    }
+    if (slot == nullptr) slot = &b[next_victim++ % WAYS];
+    *slot = Record{board_key, needed, total, rest_len, uint8_t(attacker), 1, {}};
+}
+
+int defender_royal(const PHASE* php) {
+    if (php->yo_ou_pos < BOARD_SIZE) return php->yo_ou_pos;
+    for (int sq = 0; sq < BOARD_SIZE; ++sq)
+        if ((php->board[sq] & BB_NEUTRAL) == BB_YO && (php->board[sq] & BB_PC) == PC_OU) return sq;
+    return -1;
+}
+
+// Whether a rook, bishop or lance of the attacker's sees the defender's king
+// across at least one empty square.
+bool drop_can_stop_check(const PHASE* php) {
+    const int king = defender_royal(php);
+    if (king < 0) return true;
+    static constexpr int steps[8][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    for (const auto& s : steps) {
+        int f = square_file(king) + s[0], r = square_rank(king) + s[1];
+        bool passed = false;
+        auto on_board = [&] { return f >= 1 && f <= 9 && r >= 1 && r <= 9; };
+        for (; on_board() && php->board[square_index(f, r)] == 0; f += s[0], r += s[1]) passed = true;
+        if (!passed || !on_board()) continue;
+        const uint8_t b = php->board[square_index(f, r)];
+        if ((b & BB_NEUTRAL) != BB_HI) continue;
+        const int code = b & BB_PC;
+        const bool diagonal = s[0] != 0 && s[1] != 0;
+        // The attacker's lance looks towards rank 1, so it stands below the king.
+        const bool lance = s[0] == 0 && s[1] == 1 && code == PC_KY;
+        if (diagonal ? code == PC_KA || code == PC_UM : code == PC_HI || code == PC_RY || lance) return true;
+    }
+    return false;
+}
+
+// The defender's position php with hands hi and yo: the kinds the defender
+// lacks, where a drop could stop the check, are needed whole.
+Hand with_interposable_kinds(Hand needed, const PHASE* php, Hand hi, Hand yo) {
+    if (!drop_can_stop_check(php)) return needed;
+    for (int k = 1; k <= KINDS; ++k)
+        if (count_of(yo, k) == 0) needed = with_count(needed, k, std::max(count_of(needed, k), count_of(hi, k)));
+    return needed;
+}
+
+// The proof pieces of a proven child whose hands are hi and yo: those of a
+// record within the child's length, or else its whole hand.
+Hand child_needs(const NODE* c, Hand hi, Hand yo) {
+    const Record* r = find(c->board_key, attacker_to_move(c->depth), hi, yo, c->rest_len);
+    return r ? r->needed : hi;
+}
+
+bool qualifies() {
+    if (fcond_flags != 0 || scond_flags != 0 || trace_level != 0 || (debug_flags & 0x03)) return false;
+    if ((search_opts & (SO_HAS | SO_YAS)) || given_moves_capacity != 0 || fairy_kinds_used != 0) return false;
+    if (stip_flags != STIP_MATE) return false;
+    for (int pc = PC_F1; pc < HAND_SIZE; ++pc)
+        if (pc != PC_OU && all_pc_count[pc] != 0) return false;
+    return phase_stack[0]->hi_ou_pos >= BOARD_SIZE;
+}
+
+}  // namespace
+
+void begin_hand_dominance() {
+    if (judged) return;
+    judged = true;
+    if (!qualifies()) return;
+    uint64_t bytes = MOST_BYTES;
+    while (bytes > LEAST_BYTES && !budget_has_room(bytes * 8)) bytes /= 2;
+    if (!budget_has_room(bytes)) return;
+    records = static_cast<Record*>(std::calloc(bytes, 1));
+    if (records == nullptr) return;
+    table_bytes = bytes;
+    bucket_bits = __builtin_ctzll(bytes / (sizeof(Record) * WAYS));
+    memory_limit -= bytes;
+    hand_dominance_on = true;
+}
+
+void end_hand_dominance() {
+    if (records) memory_limit += table_bytes;
+    std::free(records);
+    records = nullptr;
+    table_bytes = 0;
+    hand_dominance_on = false;
+    judged = false;
+}
+
+bool prove_by_dominance(NODE* child, const PHASE* cp) {
+    const bool attacker = attacker_to_move(child->depth);
+    // A mate by a pawn drop is no mate: the move into a defender's position counts.
+    if (!attacker && is_restricted_drop(child->move)) return false;
+    if (child->depth >= move_limit) return false;
+    const Record* r = find(child->board_key, attacker, pack(cp->hi_hand), pack(cp->yo_hand),
+                           uint32_t(move_limit - child->depth));
+    if (r == nullptr) return false;
+    child->PR_NO = 0;
+    child->DP_NO = PN_INF;
+    child->rest_len = r->rest_len;
+    return true;
+}
+
+void record_mate_leaf(const NODE* child, const PHASE* cp) {
+    const Hand hi = pack(cp->hi_hand), yo = pack(cp->yo_hand);
+    store(child->board_key, false, with_interposable_kinds(0, cp, hi, yo), hi + yo, 0);
+}
+
+void record_proof(const NODE* ndp, const PHASE* php) {
+    if ((ndp->status & NS_LOOP) || ndp->rest_len == 0xffff) return;
+    const Hand hi = pack(php->hi_hand), yo = pack(php->yo_hand);
+    Hand needed = 0;
+    if (attacker_to_move(ndp->depth)) {
+        // The shortest proven child proves the node.
+        const NODE* proof = nullptr;
+        for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+            if (node_proven(c) && c->rest_len != 0xffff && (proof == nullptr || c->rest_len < proof->rest_len))
+                proof = c;
+        if (proof == nullptr) return;
+        const MOVE& m = proof->move;
+        needed = child_needs(proof, after_move(hi, m), yo);
+        if (m.from == NOP) needed = with_count(needed, m.pc, count_of(needed, m.pc) + 1);
+        if (m.cap != NO_PIECE) {
+            const int u = m.cap & BB_BASE;
+            needed = with_count(needed, u, std::max(0, count_of(needed, u) - 1));
+        }
+    } else {
+        // Every reply proven on its own; one set aside (held on the line) leaves
+        // the proof to the line.
+        for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+            if (!node_proven(c) || c->rest_len == 0xffff || (c->status & NS_LOOP)) return;
+            needed = each_most(needed, child_needs(c, hi, after_move(yo, c->move)));
+        }
+        needed = with_interposable_kinds(needed, php, hi, yo);
+    }
+    store(ndp->board_key, attacker_to_move(ndp->depth), each_least(needed, hi), hi + yo, ndp->rest_len);
+}

@@ -1,0 +1,166 @@
+// Proofs shared between positions that differ only in the hands: which hands a
+// record covers, the interposition rule, the proof pieces of a drop, and when
+// the records are used at all.
+#include <gtest/gtest.h>
+
+#include "search/hand_dominance.h"
+#include "support/fake_game.h"
+
+namespace {
+
+struct Hands {
+    int hi[8];  // by kind, pawn at 1 (entry 0 unused)
+    int yo[8];
+};
+
+class HandDominanceTest : public SearchFixture {
+protected:
+    // A # problem of 9 moves with the defender's king on 51.
+    void start() {
+        game.put(BB_YO, PC_OU, 5, 1);
+        prepare(STIP_MATE, 9);
+        begin_hand_dominance();
+    }
+    void TearDown() override {
+        end_hand_dominance();
+        SearchFixture::TearDown();
+    }
+    // The root's board with the hands and the ply given, keyed as a node.
+    PHASE position(const Hands& h) const {
+        PHASE p = *phase_stack[0];
+        for (int k = 1; k <= 7; ++k) {
+            p.hi_hand[k] = static_cast<int16_t>(h.hi[k]);
+            p.yo_hand[k] = static_cast<int16_t>(h.yo[k]);
+        }
+        p.yo_ou_pos = static_cast<uint8_t>(square_index(5, 1));
+        return p;
+    }
+    static NODE node_at_ply(const PHASE& p, int ply) {
+        NODE n{};
+        n.board_key = p.board_key;
+        n.depth = static_cast<uint16_t>(ply);
+        n.rest_len = 0xffff;
+        n.PR_NO = n.DP_NO = 1;
+        n.move = empty_move;
+        return n;
+    }
+    // Whether a fresh child with this position is proven through a record.
+    bool looked_up(const Hands& h, int ply) {
+        PHASE p = position(h);
+        NODE n = node_at_ply(p, ply);
+        return prove_by_dominance(&n, &p) && node_proven(&n) && n.rest_len != 0xffff;
+    }
+};
+
+constexpr int FU = PC_FU, KI = PC_KI;
+
+// A mated defender (ply 1): any hands with at least the pieces the proof needs
+// and no more pieces off the board prove too.
+TEST_F(HandDominanceTest, AMateLeafCoversHandsWithTheSamePiecesOrLess) {
+    start();
+    ASSERT_TRUE(hand_dominance_on);
+    Hands mated{{0, 1, 0, 0, 0, 1}, {0, 2}};
+    PHASE p = position(mated);
+    NODE leaf = node_at_ply(p, 1);
+    record_mate_leaf(&leaf, &p);
+    struct Case {
+        const char* what;
+        Hands hands;
+        bool expected;
+    } cases[] = {
+        {"the same hands", mated, true},
+        {"a pawn moved to the attacker", {{0, 2, 0, 0, 0, 1}, {0, 1}}, true},
+        {"the gold moved to the defender (no line to stop)", {{0, 1}, {0, 2, 0, 0, 0, 1}}, true},
+        {"a pawn more off the board", {{0, 1, 0, 0, 0, 1}, {0, 3}}, false},
+        {"both hands smaller", {{0, 0, 0, 0, 0, 1}, {0, 1}}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(looked_up(c.hands, 3), c.expected) << c.what;
+}
+
+// A rook checks from a distance: where the defender held no gold, the proof
+// needs the attacker's gold, which could otherwise be dropped in between.
+TEST_F(HandDominanceTest, ALineCheckKeepsTheKindsTheDefenderLacks) {
+    game.put(BB_HI, PC_HI, 5, 5);
+    start();
+    Hands mated{{0, 1, 0, 0, 0, 1}, {0, 2}};
+    PHASE p = position(mated);
+    NODE leaf = node_at_ply(p, 1);
+    record_mate_leaf(&leaf, &p);
+    EXPECT_TRUE(looked_up({{0, 0, 0, 0, 0, 1}, {0, 3}}, 1)) << "pawns the defender has already";
+    EXPECT_FALSE(looked_up({{0, 1}, {0, 2, 0, 0, 0, 1}}, 1)) << "a gold to drop in between";
+}
+
+// An attacker's node proven by a gold drop needs the gold.
+TEST_F(HandDominanceTest, AProofByADropNeedsThePieceDropped) {
+    start();
+    PHASE& root = *phase_stack[0];
+    root.hi_hand[KI] = 1;
+    root.yo_hand[FU] = 1;
+    NODE* parent = ndp_root;
+    parent->depth = 0;
+    NODE* child = bare_node();
+    child->move = drop_move(PC_KI, 5, 2);
+    child->depth = 1;
+    child->board_key = 0x1234;  // the mated position's board
+    child->PR_NO = 0;
+    child->DP_NO = PN_INF;
+    child->rest_len = 0;
+    push_child(parent, child);
+    parent->PR_NO = 0;
+    parent->DP_NO = PN_INF;
+    parent->rest_len = 1;
+    record_proof(parent, &root);
+    EXPECT_TRUE(looked_up({{0, 0, 0, 0, 0, 1}, {0, 1}}, 0));
+    EXPECT_TRUE(looked_up({{0, 1, 0, 0, 0, 1}, {}}, 2)) << "the pawn is not needed";
+    EXPECT_FALSE(looked_up({{0, 1}, {0, 0, 0, 0, 0, 1}}, 0)) << "no gold to drop";
+    EXPECT_FALSE(looked_up({{0, 0, 0, 0, 0, 1}, {0, 1}}, 9)) << "no move left";
+}
+
+// Conditions, an attacker's king or a trace keep the records out of the search.
+TEST_F(HandDominanceTest, OnlyForPlainMatesWithTheStandardPieces) {
+    struct Case {
+        const char* what;
+        void (*set)(HandDominanceTest*);
+        bool on;
+    } cases[] = {
+        {"plain", [](HandDominanceTest*) {}, true},
+        {"a condition", [](HandDominanceTest*) { scond_flags = SC_NO_LEFTOVER; }, false},
+        {"a trace", [](HandDominanceTest*) { trace_level = 3; }, false},
+        {"a selfmate", [](HandDominanceTest*) { stip_flags = STIP_SELFMATE; }, false},
+        {"the attacker's king", [](HandDominanceTest*) { phase_stack[0]->hi_ou_pos = 40; }, false},
+    };
+    for (const Case& c : cases) {
+        restart();
+        game.put(BB_YO, PC_OU, 5, 1);
+        prepare(STIP_MATE, 9);
+        c.set(this);
+        begin_hand_dominance();
+        EXPECT_EQ(hand_dominance_on, c.on) << c.what;
+        end_hand_dominance();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The table comes out of the memory budget and goes back to it; a budget with
+// no room for it leaves the search without.
+TEST_F(HandDominanceTest, TheTableIsPaidOutOfTheBudget) {
+    game.put(BB_YO, PC_OU, 5, 1);
+    prepare(STIP_MATE, 9);
+    const uint64_t budget = memory_limit;
+    begin_hand_dominance();
+    ASSERT_TRUE(hand_dominance_on);
+    EXPECT_LT(memory_limit, budget);
+    end_hand_dominance();
+    EXPECT_EQ(memory_limit, budget);
+
+    memory_limit = 1 << 20;
+    begin_hand_dominance();
+    EXPECT_FALSE(hand_dominance_on);
+    end_hand_dominance();
+    memory_limit = budget;
+}
+
+}  // namespace
