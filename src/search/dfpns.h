@@ -15,9 +15,10 @@ void solve_yo_self(NODE* root);
 // verification included): a child after a check starts at a proof number
 // estimated from the defender's replies, thresholds get a margin of a quarter,
 // a child not searched yet takes the result of its position solved elsewhere
-// meanwhile, the defender's drops on one square are searched one after another
-// (child_values); a plain # shares its proofs between positions that
-// differ only in the hands until the main search ends (hand_dominance.h).
+// meanwhile. The main search also takes the defender's drops on one square
+// one after another (child_values), and a plain # shares its proofs between
+// positions that differ only in the hands (hand_dominance.h); the short-mate
+// search starts with the solved positions of the main search.
 // Every problem solved within the plain positions is thus solved exactly as
 // before, whatever the guidance would choose.
 constexpr uint64_t UNGUIDED_POSITIONS = 500000;

@@ -4,6 +4,7 @@
 #include "core/program.h"
 #include "core/side.h"
 #include "search/dfpns.h"
+#include "search/node_recovery.h"
 
 namespace {
 
@@ -295,10 +296,12 @@ ChildValues child_values(const NODE* ndp) {
     NODE* chosen = nullptr;
     uint32_t best = PN_INF, tie = 0, second = PN_INF;
     bool selecting = true;
-    // Guided, the defender's drops on one square (generated together, kept
-    // together by the class sort) are taken in turn: a drop after one there
-    // that is not proven yet neither counts nor is chosen, unless disproven.
-    const bool drops_in_turn = And && search_guided;
+    // In a guided main search the defender's drops on one square (generated
+    // together, kept together by the class sort) are taken in turn: a drop
+    // after one there that is not proven yet neither counts nor is chosen,
+    // unless disproven. (It finds proofs sooner and disproofs later, so the
+    // verification, which mostly refutes, takes every drop at once.)
+    const bool drops_in_turn = And && search_guided && main_search_running;
     int drop_square = NOP;
     bool drop_waiting = false;
     for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {

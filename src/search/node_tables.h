@@ -60,9 +60,9 @@ NODE* select_child_devil(const NODE* ndp, uint32_t* second);
 // What the threshold loops read from a node's children, in one pass: for an
 // OR node (And false) calc_min_pn, calc_sum_dn and select_child_by_pn; for an
 // AND node calc_sum_pn, calc_min_dn and select_child_by_dn.
-// Guided (search_guided), an AND node takes the defender's drops on one square
-// one after another: those after the first drop there that is not proven yet
-// wait, counted only once disproven.
+// In a guided main search, an AND node takes the defender's drops on one
+// square one after another: those after the first drop there that is not
+// proven yet wait, counted only once disproven.
 struct ChildValues {
     uint32_t pn, dn;
     NODE* chosen;

@@ -173,6 +173,10 @@ void check_short_mates(NODE* root) {
     notice(text, true);
     sweep_node_tables(1);
     move_limit = static_cast<uint16_t>(n - 2);
+    // A guided run takes back at once the solved positions set aside by the
+    // sweep, as a node recovery would: the disproofs hold at the smaller
+    // count, and the proofs that do not fit it are left out.
+    if (search_guided) sweep_node_tables(9);
     if (root != ndp_root) assertion_failed("print", __LINE__, "ndp == ndp_root");
 
     NODE* second = fresh_copy(root);

@@ -5,6 +5,7 @@
 
 #include "moves/line_rules.h"
 #include "search/dfpns.h"
+#include "search/node_recovery.h"
 #include "search/node_tables.h"
 #include "support/pool_fixture.h"
 
@@ -28,6 +29,7 @@ protected:
     }
     void TearDown() override {
         search_guided = false;
+        main_search_running = false;
         stip_flags = STIP_MATE;
         fcond_flags = 0;
         devil_repeat_limit = 0x7fffffff;
@@ -97,25 +99,28 @@ TEST_F(NodeTableTest, MinimumsAndSums) {
     }
 }
 
-// Guided, the defender's drops on one square are taken one after another.
+// In a guided main search the defender's drops on one square are taken one
+// after another.
 TEST_F(NodeTableTest, GuidedDefenderDropsOnOneSquareTakeTurns) {
     const int a = square_index(5, 2), b = square_index(5, 3);
     struct Case {
         const char* name;
-        bool guided;
+        bool guided, main;
         std::vector<Child> children;
         uint32_t pn, dn;
         int chosen;
     } cases[] = {
-        {"the second drop waits", true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 5, 2, 0},
-        {"plain, every drop counts", false, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 9, 1, 1},
-        {"its turn once the first is proven", true, {{0, INF, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 6, 1, 1},
-        {"a waiting drop disproven refutes", true, {{3, 2, 0, 0xffff, 0, a}, {INF, 0, 0, 0xffff, 0, a}, {2, 5}}, INF, 0, 0},
-        {"drops on two squares", true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, b}}, 7, 1, 1},
+        {"the second drop waits", true, true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 5, 2, 0},
+        {"plain, every drop counts", false, true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 9, 1, 1},
+        {"the verification takes every drop", true, false, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 9, 1, 1},
+        {"its turn once the first is proven", true, true, {{0, INF, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 6, 1, 1},
+        {"a waiting drop disproven refutes", true, true, {{3, 2, 0, 0xffff, 0, a}, {INF, 0, 0, 0xffff, 0, a}, {2, 5}}, INF, 0, 0},
+        {"drops on two squares", true, true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, b}}, 7, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         search_guided = c.guided;
+        main_search_running = c.main;
         std::vector<NODE*> nodes;
         NODE* p = parent_of(c.children, &nodes);
         ChildValues v = child_values<true>(p);

@@ -145,16 +145,19 @@ TEST_F(GameTest, SingleLinePrintsWithItsClosingText) {
 
 // A #7 that mates in 5: announced with its real length, printed as 早詰. The
 // main search finds it when it looks at that line first; otherwise the search
-// two plies shorter finds it from a second root.
+// two plies shorter finds it from a second root. Guided, that search starts
+// with the main search's solved positions, less the proofs too long for it.
 TEST_F(GameTest, ShortMateOfTheWholeProblem) {
-    for (bool five_first : {true, false}) {
-        SCOPED_TRACE(five_first);
-        if (!five_first) {
+    for (int run = 0; run < 4; ++run) {
+        const bool five_first = run % 2 == 0, guided = run >= 2;
+        SCOPED_TRACE(std::string(five_first ? "five first" : "seven first") + (guided ? ", guided" : ""));
+        if (run != 0) {
             TearDown();
             positions.clear();
             SetUp();
         }
         prepare(7, {}, {{PC_KI, 3}, {PC_GI, 2}});
+        search_guided = guided;
         const Path five = {drop(PC_KI, 61), mv(PC_OU, 51, 41), drop(PC_GI, 32), mv(PC_OU, 41, 42), drop(PC_KI, 43)};
         const Path seven = {drop(PC_GI, 62), mv(PC_OU, 51, 52), drop(PC_KI, 63), mv(PC_OU, 52, 53), drop(PC_KI, 44),
                             mv(PC_OU, 53, 54), drop(PC_GI, 55)};
