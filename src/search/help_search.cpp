@@ -65,6 +65,7 @@ void report_goal(PHASE* php) {
     if (fcond_flags & FC_HELPSELF) return;
     put_on_line(php);
     report_mate_found(php);
+    key_poll_due = true;
 }
 
 inline bool keeps_ply_lists() {
@@ -948,7 +949,10 @@ int filter_yo_helpself_child(PHASE*, PHASE* x) {
     if (d == n - 2 && drop_mate_rule() && !holds_dropmate_kind(x->yo_hand)) {
         if (x->move.from == NOP && is_dropmate_kind(x->move.pc)) {
             put_on_line(x);
-            if ((x->chk & CHK_HI_CHECKED) && dispatch.op_is_hi_mated(x) && test_goal(x) == 1) report_mate_found(x);
+            if ((x->chk & CHK_HI_CHECKED) && dispatch.op_is_hi_mated(x) && test_goal(x) == 1) {
+                report_mate_found(x);
+                key_poll_due = true;
+            }
         }
         return -1;
     }

@@ -42,6 +42,8 @@ void show_progress_line() {
 
 }  // namespace
 
+bool key_poll_due = false;
+
 void on_interrupt_signal(int) { interrupt_signal_pending = 1; }
 
 void tick_progress() {

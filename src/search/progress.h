@@ -16,8 +16,14 @@ void poll_search_keys();
 constexpr unsigned KEY_POLL_INTERVAL = 4096;
 // poll_search_keys when a key or the interrupt signal waits.
 void poll_waiting_keys();
+// Set once a solution has been printed: printing takes far longer than
+// searching, so the next counted node looks at the keys whatever the count.
+extern bool key_poll_due;
 inline void poll_keys_between_ticks(uint64_t count) {
-    if ((count & (KEY_POLL_INTERVAL - 1)) == 0) poll_waiting_keys();
+    if ((count & (KEY_POLL_INTERVAL - 1)) == 0 || key_poll_due) {
+        key_poll_due = false;
+        poll_waiting_keys();
+    }
 }
 
 // Set by the interrupt signal's handler while a search runs; the polls act on it.

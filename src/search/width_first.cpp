@@ -172,6 +172,7 @@ Level build_level(NODE* first, Test test, Generate generate, After after, bool k
         }
         if (v == Verdict::Solved) {
             print_exhaustive_solution(php);
+            key_poll_due = true;
             n->status |= NS_MATE;
             lv.holder->status |= NS_SETTLED;
             lv.settled = true;

@@ -79,8 +79,10 @@ TEST(Solve, InterruptKeys) {
     }
 }
 
-// Between the progress ticks the search looks at the keys often: Ctrl+C in a
-// help search answers (here with the save-file question) within half a second.
+// Between the progress ticks the search looks at the keys often, and after
+// every printed solution: Ctrl+C in a help search that prints a solution every
+// few positions answers (here with the save-file question) within a quarter
+// second, not after the hundreds of solutions of one poll interval.
 TEST(Solve, InterruptAnswersQuickly) {
     const std::string dir = temp_dir("interrupt");
     write_file(dir + "/help.txt", "/L10000000\n協力詰 53KI63GI45KA22KA77HI +HIKIGIKEKYFU2, 51OU41FU61FU +0 #11\n");
@@ -94,7 +96,7 @@ TEST(Solve, InterruptAnswersQuickly) {
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 9) << out;
     ASSERT_EQ(r.typed_at_ms.size(), 2u) << out;
-    EXPECT_LT(r.typed_at_ms[1] - r.typed_at_ms[0], 500) << out;
+    EXPECT_LT(r.typed_at_ms[1] - r.typed_at_ms[0], 250) << out;
 }
 
 }  // namespace
