@@ -59,6 +59,14 @@ void search_fresh(NODE* ndp) {
 
 inline void search_defender(NODE* ndp) { (direct_family() ? search_yo_direct : search_yo_self)(ndp); }
 
+// A # node proven by a line that no search can shorten: a mate, a mate in
+// one, or a defender to move whose every reply is mated at once.
+bool shortest_possible_proof(const NODE* ndp) {
+    if (!node_proven(ndp)) return false;
+    if (attacker_to_move(ndp->depth)) return ndp->rest_len == 1;
+    return ndp->rest_len == 0 || ndp->rest_len == 2;
+}
+
 // The listing of the alternatives that the variation pass looks at.
 int list_variation_node(const NODE* ndp) {
     char text[REMARK_TEXT_SIZE] = "";
@@ -273,9 +281,13 @@ void scan_variation_short_mates(NODE* ndp) {
 int research_variation(NODE* ndp) {
     replay_node_move(ndp);
     const int d = ndp->depth;
-    full_move_limit = move_limit;
     int limit = d + variation_check_depth;
     if (limit > move_limit - 2) limit = move_limit - 2;
+    // Searched again, a line that cannot be shorter is found again as it is: a
+    // mate or a mate in one at any ply (the count stops only the defender's
+    // moves), mates in one after every defender move within the count.
+    if (direct_family() && shortest_possible_proof(ndp)) return ndp->rest_len != 2 || d + 2 <= limit ? -1 : 0;
+    full_move_limit = move_limit;
     move_limit = static_cast<uint16_t>(limit);
     NODE* copy = fresh_copy(ndp);
     search_fresh(copy);
