@@ -156,19 +156,26 @@ const char* hold_pattern(const NODE* c, const PHASE* php) {
     return nullptr;
 }
 
+// Under the plain rules only the attacker's move follows a defender's move to
+// square t on the way down to the cousin's ply, so t is still occupied there:
+// a defender's move to an empty square of c's position leads to no cousin.
+inline bool plain_rules() { return fcond_flags == 0 && scond_flags == 0 && fairy_kinds_used == 0; }
+
 // The same position under another branch of the AND node four plies up: both
-// branches are marked, so that the sums count them once.
-void mark_transposed_cousins(const NODE* c) {
+// branches are marked, so that the sums count them once. cp is c's position.
+void mark_transposed_cousins(const NODE* c, const PHASE* cp) {
     int d = c->depth;
     NODE* g = node_stack[d - 4];
     NODE* p = node_stack[d - 3];
     if (g == nullptr || g->next == 0 || node_at(g->next)->sibling == 0) return;
+    const bool occupied_test = plain_rules();
     for (NODE* x = node_at(g->next); x; x = node_at(x->sibling)) {
         if (x == p) continue;
         for (NODE* y = node_at(x->next); y; y = node_at(y->sibling)) {
             if (y == node_stack[d - 2]) continue;
             for (NODE* z = node_at(y->next); z; z = node_at(z->sibling)) {
-                if (z == node_stack[d - 1]) continue;
+                if (z == node_stack[d - 1] || z->next == 0) continue;
+                if (occupied_test && cp->board[z->move.to] == 0) continue;
                 for (NODE* k = node_at(z->next); k; k = node_at(k->sibling)) {
                     if (!same_keys(k, c)) continue;
                     x->status |= NS_TRANSPOSED;
@@ -192,6 +199,7 @@ void take_new_children(NODE* ndp, PHASE* php) {
         key_child<S>(c, php, cp);
         // The classification that follows walks this chain.
         __builtin_prefetch(&(S == Side::Hi ? yo_hash : hi_hash)[node_bucket(c)]);
+        if (hand_dominance_on) prefetch_dominance(c);
         if (repetition_test && c->depth >= 2) {
             if (needs_analysis()) dispatch.op_analyze_position(cp);
             bool gives_check = (cp->chk & SideTraits<S>::enemy_checked_bit) != 0;
@@ -277,7 +285,7 @@ bool expand_or(NODE* ndp, PHASE* php) {
                 c = following;
                 continue;
             } else if (!Self && d >= 4) {
-                mark_transposed_cousins(c);
+                mark_transposed_cousins(c, cp);
             }
         }
         if (!Self) {

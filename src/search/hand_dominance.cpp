@@ -62,6 +62,7 @@ constexpr int WAYS = 4;
 constexpr uint64_t MOST_BYTES = uint64_t{128} << 20;
 constexpr uint64_t LEAST_BYTES = uint64_t{2} << 20;
 Record* records = nullptr;
+void* records_block = nullptr;  // records, aligned to a cache line within it
 uint64_t table_bytes = 0;
 int bucket_bits = 0;
 uint32_t next_victim = 0;
@@ -169,8 +170,9 @@ void begin_hand_dominance() {
     uint64_t bytes = MOST_BYTES;
     while (bytes > LEAST_BYTES && !budget_has_room(bytes * 8)) bytes /= 2;
     if (!budget_has_room(bytes)) return;
-    records = static_cast<Record*>(std::calloc(bytes, 1));
-    if (records == nullptr) return;
+    records_block = std::calloc(bytes + 64, 1);
+    if (records_block == nullptr) return;
+    records = reinterpret_cast<Record*>((reinterpret_cast<uintptr_t>(records_block) + 63) & ~uintptr_t{63});
     table_bytes = bytes;
     bucket_bits = __builtin_ctzll(bytes / (sizeof(Record) * WAYS));
     memory_limit -= bytes;
@@ -179,11 +181,18 @@ void begin_hand_dominance() {
 
 void end_hand_dominance() {
     if (records) memory_limit += table_bytes;
-    std::free(records);
+    std::free(records_block);
+    records_block = nullptr;
     records = nullptr;
     table_bytes = 0;
     hand_dominance_on = false;
     judged = false;
+}
+
+void prefetch_dominance(const NODE* child) {
+    const Record* b = bucket_of(child->board_key, attacker_to_move(child->depth));
+    __builtin_prefetch(b);
+    __builtin_prefetch(b + 2);
 }
 
 bool prove_by_dominance(NODE* child, const PHASE* cp) {

@@ -23,6 +23,8 @@ void begin_hand_dominance();
 void end_hand_dominance();
 extern bool hand_dominance_on;
 
+// Loads the records of a new child's position ahead of prove_by_dominance.
+void prefetch_dominance(const NODE* child);
 // A fresh child proven through a record: set proven, with the record's length.
 bool prove_by_dominance(NODE* child, const PHASE* cp);
 // A mate leaf: the defender to move, mated.
