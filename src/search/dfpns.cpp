@@ -592,8 +592,10 @@ void solve_root(NODE* root, bool direct, void (*search)(NODE*)) {
     main_search_running = true;
     search(root);
     main_search_running = false;
-    end_hand_dominance();
+    // The proof pieces stay for the verification: its re-searches of lines
+    // proven through them would otherwise prove those lines again from scratch.
     if (node_proven(root)) post_process_solution(root);
+    end_hand_dominance();
     run_phase = 0;
 }
 

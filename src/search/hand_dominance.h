@@ -10,8 +10,10 @@
 // attacker's pieces of that kind, so that a derived position never gives the
 // defender an interposition the proof did not answer.
 //
-// The records live in a table of their own, paid out of the memory budget and
-// emptied when the main search ends: the verification passes search as before.
+// The records live in a table of their own, paid out of the memory budget,
+// opened when the main search turns guided and emptied when the verification
+// of its proof ends. Only proofs are shared, each within its own length, so a
+// verification pass at a lower count takes only the records that fit it.
 #pragma once
 
 #include "core/records.h"
