@@ -645,6 +645,9 @@ static_assert(offsetof(NODE, move) == 40);
 constexpr uint16_t NS_DONE = 0x0001;
 constexpr uint16_t NS_YO_HASHED = 0x0004;
 constexpr uint16_t NS_HI_HASHED = 0x0008;
+// How many plies up a disproof rests on the line above it (7: all the way):
+// such a disproof is not shared with other positions.
+constexpr uint16_t NS_LINE_TIE = 0x0070;
 constexpr uint16_t NS_OFF_SEQUENCE = 0x0080;
 constexpr uint16_t NS_EXCLUDED = 0x0100;
 constexpr uint16_t NS_TRANSPOSED = 0x0200;

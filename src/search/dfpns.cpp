@@ -99,6 +99,9 @@ void escape_whole_node(NODE* ndp, PHASE* php, PHASE* cp, NODE* rest, bool store)
     php->child_count = 0;
     give_verdict(ndp, NS_ESCAPE);
     if (store) store_yo_node(ndp);
+    // Not stored, the escape rests on the position four plies up: it ties
+    // this node and the two above it.
+    else if (hand_dominance_on) tie_to_line(ndp, 3);
 }
 
 // Every child set aside, none by a repetition, some outside the given sequence:
@@ -209,6 +212,7 @@ void take_new_children(NODE* ndp, PHASE* php) {
                 else perpetual = count_yo_perpetual_check(cp, c);
             }
             if (perpetual) {
+                if (hand_dominance_on) tie_to_line(ndp, 7);
                 trace_child(c, "連続王手ループ");
                 remove_child(c, ndp, php);
             }
@@ -276,8 +280,8 @@ bool expand_or(NODE* ndp, PHASE* php) {
                     give_verdict(c, NS_ESCAPE);
                     store_yo_node(c);
                     trace_child(c, "疑似逃れ（手数不足）");
-                } else if (!Self && hand_dominance_on) {
-                    prove_by_dominance(c, cp);
+                } else if (!Self && hand_dominance_on && !prove_by_dominance(c, cp)) {
+                    refute_by_dominance(c, cp);
                 }
             } else if ((c->status & NS_SETTLED) && node_proven(c) && !test_drop_mate_rule(cp)) {
                 trace_child(c, Self ? "非合法手（受方玉反則詰2）" : "非合法手（反則詰2）");
@@ -301,6 +305,7 @@ bool expand_or(NODE* ndp, PHASE* php) {
         if (!Self) {
             give_verdict(ndp, NS_ESCAPE);
             store_hi_node(ndp);
+            if (hand_dominance_on) record_refutation(ndp, php, true);
             trace_node(ndp, "逃れ（王手なし）");
         } else if ((php->chk & CHK_HI_CHECKED) && dispatch.op_is_hi_mated(php)) {
             if (test_goal(php)) {
@@ -403,8 +408,8 @@ bool expand_and(NODE* ndp, PHASE* php) {
                     trace_node(ndp, "疑似逃れ（手数不足）");
                     escape_whole_node(ndp, php, cp, following, true);
                     return false;
-                } else if (!Self && hand_dominance_on) {
-                    prove_by_dominance(c, cp);
+                } else if (!Self && hand_dominance_on && !prove_by_dominance(c, cp)) {
+                    refute_by_dominance(c, cp);
                 }
             } else if ((c->status & NS_SETTLED) && node_proven(c) && !test_drop_mate_rule(cp)) {
                 trace_child(c, Self ? "非合法手（反則詰2）" : "非合法手（攻方王反則詰2）");
@@ -515,7 +520,10 @@ void threshold_loop(NODE* ndp, PHASE* php) {
         break;
     }
     trace_loop_end(ndp, Or && !Self);
-    if (!Self && hand_dominance_on && node_proven(ndp)) record_proof(ndp, php);
+    if (!Self && hand_dominance_on) {
+        if (node_proven(ndp)) record_proof(ndp, php);
+        else if (node_disproven(ndp)) record_refutation(ndp, php, false);
+    }
     if constexpr (Or) store_hi_node(ndp);
     else store_yo_node(ndp);
 }

@@ -7,6 +7,7 @@
 #include "core/pools.h"
 #include "problem/pieces.h"
 #include "problem/validation.h"
+#include "search/node_recovery.h"
 
 bool hand_dominance_on = false;
 
@@ -49,39 +50,66 @@ Hand after_move(Hand h, const MOVE& m) {
 
 struct Record {
     uint64_t board_key;
-    Hand needed;  // the proof pieces
-    Hand total;   // both hands together at the proven position
+    // A proof: the proof pieces, and both hands together at the proven position.
+    // A refutation: the attacker's hand and the defender's at the refuted one.
+    Hand first, second;
     uint16_t rest_len;
     uint8_t attacker_to_move;
     uint8_t used;
-    uint8_t pad[4];
+    uint16_t reach;  // a refutation holds within this many plies
+    uint8_t pad[2];
 };
 static_assert(sizeof(Record) == 32);
 
 constexpr int WAYS = 4;
 constexpr uint64_t MOST_BYTES = uint64_t{128} << 20;
 constexpr uint64_t LEAST_BYTES = uint64_t{2} << 20;
-Record* records = nullptr;
-void* records_block = nullptr;  // records, aligned to a cache line within it
-uint64_t table_bytes = 0;
-int bucket_bits = 0;
-uint32_t next_victim = 0;
-bool judged = false;  // whether this main search was looked at
 
-Record* bucket_of(uint64_t board_key, bool attacker) {
-    const uint64_t h = (board_key ^ (attacker ? 0x9e3779b97f4a7c15ull : 0)) * 0xff51afd7ed558ccdull;
-    return records + (h >> (64 - bucket_bits)) * WAYS;
-}
+// A set-associative table of records, aligned to cache lines.
+struct RecordTable {
+    Record* records = nullptr;
+    void* block = nullptr;
+    uint64_t bytes = 0;
+    int bucket_bits = 0;
+    uint32_t next_victim = 0;
+
+    bool open(uint64_t size) {
+        block = std::calloc(size + 64, 1);
+        if (block == nullptr) return false;
+        records = reinterpret_cast<Record*>((reinterpret_cast<uintptr_t>(block) + 63) & ~uintptr_t{63});
+        bytes = size;
+        bucket_bits = __builtin_ctzll(size / (sizeof(Record) * WAYS));
+        return true;
+    }
+    void close() {
+        std::free(block);
+        *this = RecordTable{};
+    }
+    Record* bucket_of(uint64_t board_key, bool attacker) const {
+        const uint64_t h = (board_key ^ (attacker ? 0x9e3779b97f4a7c15ull : 0)) * 0xff51afd7ed558ccdull;
+        return records + (h >> (64 - bucket_bits)) * WAYS;
+    }
+    void prefetch(uint64_t board_key, bool attacker) const {
+        const Record* b = bucket_of(board_key, attacker);
+        __builtin_prefetch(b);
+        __builtin_prefetch(b + 2);
+    }
+    // The way a new record takes when none is free: the ways in turn.
+    Record* victim(Record* b) { return &b[next_victim++ % WAYS]; }
+};
+
+RecordTable proofs, refutations;
+bool judged = false;  // whether this main search was looked at
 
 // The shortest record that proves (board, side, hands) within max_len moves.
 const Record* find(uint64_t board_key, bool attacker, Hand hi, Hand yo, uint32_t max_len) {
     const Record* best = nullptr;
-    const Record* b = bucket_of(board_key, attacker);
+    const Record* b = proofs.bucket_of(board_key, attacker);
     const Hand both = hi + yo;
     for (int i = 0; i < WAYS; ++i) {
         const Record& r = b[i];
         if (!r.used || r.board_key != board_key || r.attacker_to_move != attacker) continue;
-        if (r.rest_len > max_len || !within(r.needed, hi) || !within(both, r.total)) continue;
+        if (r.rest_len > max_len || !within(r.first, hi) || !within(both, r.second)) continue;
         if (best == nullptr || r.rest_len < best->rest_len) best = &r;
     }
     return best;
@@ -90,7 +118,7 @@ const Record* find(uint64_t board_key, bool attacker, Hand hi, Hand yo, uint32_t
 // A record that proves all another one does keeps its place; one that proves
 // less gives it up; else a free way, else the ways in turn.
 void store(uint64_t board_key, bool attacker, Hand needed, Hand total, uint16_t rest_len) {
-    Record* b = bucket_of(board_key, attacker);
+    Record* b = proofs.bucket_of(board_key, attacker);
     Record* slot = nullptr;
     for (int i = 0; i < WAYS; ++i) {
         Record& r = b[i];
@@ -99,11 +127,40 @@ void store(uint64_t board_key, bool attacker, Hand needed, Hand total, uint16_t 
             continue;
         }
         if (r.board_key != board_key || r.attacker_to_move != attacker) continue;
-        if (within(r.needed, needed) && within(total, r.total) && r.rest_len <= rest_len) return;
-        if (within(needed, r.needed) && within(r.total, total) && rest_len <= r.rest_len) slot = &r;
+        if (within(r.first, needed) && within(total, r.second) && r.rest_len <= rest_len) return;
+        if (within(needed, r.first) && within(r.second, total) && rest_len <= r.rest_len) slot = &r;
     }
-    if (slot == nullptr) slot = &b[next_victim++ % WAYS];
-    *slot = Record{board_key, needed, total, rest_len, uint8_t(attacker), 1, {}};
+    if (slot == nullptr) slot = proofs.victim(b);
+    *slot = Record{board_key, needed, total, rest_len, uint8_t(attacker), 1, 0, {}};
+}
+
+// A refutation of (board, side) that covers these hands within `plies`: the
+// attacker holds no more, the defender no less, of any kind.
+const Record* find_refutation(uint64_t board_key, bool attacker, Hand hi, Hand yo, uint32_t plies) {
+    const Record* b = refutations.bucket_of(board_key, attacker);
+    for (int i = 0; i < WAYS; ++i) {
+        const Record& r = b[i];
+        if (!r.used || r.board_key != board_key || r.attacker_to_move != attacker) continue;
+        if (r.reach >= plies && within(hi, r.first) && within(r.second, yo)) return &r;
+    }
+    return nullptr;
+}
+
+void store_refutation(uint64_t board_key, bool attacker, Hand hi, Hand yo, uint16_t reach, uint16_t rest_len) {
+    Record* b = refutations.bucket_of(board_key, attacker);
+    Record* slot = nullptr;
+    for (int i = 0; i < WAYS; ++i) {
+        Record& r = b[i];
+        if (!r.used) {
+            if (slot == nullptr) slot = &r;
+            continue;
+        }
+        if (r.board_key != board_key || r.attacker_to_move != attacker) continue;
+        if (within(hi, r.first) && within(r.second, yo) && r.reach >= reach) return;
+        if (within(r.first, hi) && within(yo, r.second) && reach >= r.reach) slot = &r;
+    }
+    if (slot == nullptr) slot = refutations.victim(b);
+    *slot = Record{board_key, hi, yo, rest_len, uint8_t(attacker), 1, reach, {}};
 }
 
 int defender_royal(const PHASE* php) {
@@ -149,7 +206,7 @@ Hand with_interposable_kinds(Hand needed, const PHASE* php, Hand hi, Hand yo) {
 // record within the child's length, or else its whole hand.
 Hand child_needs(const NODE* c, Hand hi, Hand yo) {
     const Record* r = find(c->board_key, attacker_to_move(c->depth), hi, yo, c->rest_len);
-    return r ? r->needed : hi;
+    return r ? r->first : hi;
 }
 
 bool qualifies() {
@@ -167,32 +224,31 @@ void begin_hand_dominance() {
     if (judged) return;
     judged = true;
     if (!qualifies()) return;
+    // Proofs and refutations take a table each.
     uint64_t bytes = MOST_BYTES;
-    while (bytes > LEAST_BYTES && !budget_has_room(bytes * 8)) bytes /= 2;
-    if (!budget_has_room(bytes)) return;
-    records_block = std::calloc(bytes + 64, 1);
-    if (records_block == nullptr) return;
-    records = reinterpret_cast<Record*>((reinterpret_cast<uintptr_t>(records_block) + 63) & ~uintptr_t{63});
-    table_bytes = bytes;
-    bucket_bits = __builtin_ctzll(bytes / (sizeof(Record) * WAYS));
-    memory_limit -= bytes;
+    while (bytes > LEAST_BYTES && !budget_has_room(bytes * 16)) bytes /= 2;
+    if (!budget_has_room(2 * bytes)) return;
+    if (!proofs.open(bytes)) return;
+    if (!refutations.open(bytes)) {
+        proofs.close();
+        return;
+    }
+    memory_limit -= 2 * bytes;
     hand_dominance_on = true;
 }
 
 void end_hand_dominance() {
-    if (records) memory_limit += table_bytes;
-    std::free(records_block);
-    records_block = nullptr;
-    records = nullptr;
-    table_bytes = 0;
+    memory_limit += proofs.bytes + refutations.bytes;
+    proofs.close();
+    refutations.close();
     hand_dominance_on = false;
     judged = false;
 }
 
 void prefetch_dominance(const NODE* child) {
-    const Record* b = bucket_of(child->board_key, attacker_to_move(child->depth));
-    __builtin_prefetch(b);
-    __builtin_prefetch(b + 2);
+    const bool attacker = attacker_to_move(child->depth);
+    proofs.prefetch(child->board_key, attacker);
+    refutations.prefetch(child->board_key, attacker);
 }
 
 bool prove_by_dominance(NODE* child, const PHASE* cp) {
@@ -242,4 +298,52 @@ void record_proof(const NODE* ndp, const PHASE* php) {
         needed = with_interposable_kinds(needed, php, hi, yo);
     }
     store(ndp->board_key, attacker_to_move(ndp->depth), each_least(needed, hi), hi + yo, ndp->rest_len);
+}
+
+bool refute_by_dominance(NODE* child, const PHASE* cp) {
+    // The main search only records them: taken there, they slowed its guided
+    // choice of checks down.
+    if (main_search_running) return false;
+    if (child->depth >= move_limit) return false;
+    const Record* r = find_refutation(child->board_key, attacker_to_move(child->depth), pack(cp->hi_hand),
+                                      pack(cp->yo_hand), uint32_t(move_limit - child->depth));
+    if (r == nullptr) return false;
+    child->PR_NO = PN_INF;
+    child->DP_NO = 0;
+    child->rest_len = r->rest_len;
+    return true;
+}
+
+namespace {
+
+int line_tie(const NODE* ndp) { return (ndp->status & NS_LINE_TIE) >> 4; }
+
+// The tie a disproven node takes from its children: an attacker's node from
+// any of them, a defender's node the least among those that refute it.
+int tie_from_children(const NODE* ndp) {
+    const bool attacker = attacker_to_move(ndp->depth);
+    int tie = attacker ? 0 : 7;
+    bool refuted = false;
+    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+        if (!attacker && !node_disproven(c)) continue;
+        const int t = line_tie(c);
+        const int passed = t == 7 ? 7 : t > 0 ? t - 1 : 0;
+        tie = attacker ? std::max(tie, passed) : std::min(tie, passed);
+        refuted = true;
+    }
+    return refuted ? tie : 0;
+}
+
+}  // namespace
+
+void record_refutation(NODE* ndp, const PHASE* php, bool unbounded) {
+    tie_to_line(ndp, tie_from_children(ndp));
+    if ((ndp->status & NS_LOOP) || line_tie(ndp) != 0 || ndp->depth > move_limit) return;
+    const uint16_t reach = unbounded ? 0xffff : uint16_t(move_limit - ndp->depth);
+    store_refutation(ndp->board_key, attacker_to_move(ndp->depth), pack(php->hi_hand), pack(php->yo_hand), reach,
+                     ndp->rest_len);
+}
+
+void tie_to_line(NODE* ndp, int plies) {
+    if (plies > line_tie(ndp)) ndp->status = uint16_t((ndp->status & ~NS_LINE_TIE) | (plies << 4));
 }

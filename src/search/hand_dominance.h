@@ -1,5 +1,6 @@
-// Proofs shared between positions that differ only in the hands (plain # with
-// the standard pieces, once the main search is guided).
+// Proofs and refutations shared between positions that differ only in the
+// hands or the ply (plain # with the standard pieces, once the main search is
+// guided).
 //
 // A proven position records its proof pieces P: the part of the attacker's
 // hand its proof needs. A position with the same board and side to move is
@@ -10,10 +11,18 @@
 // attacker's pieces of that kind, so that a derived position never gives the
 // defender an interposition the proof did not answer.
 //
-// The records live in a table of their own, paid out of the memory budget,
+// A refuted position records both hands and the plies it had left: the same
+// board and side to move is refuted as well, with no more plies left, when
+// the attacker holds no more of any kind and the defender no less. A
+// refutation that rests on the line above it (an escape by a repetition with
+// less in hand, a check removed as a perpetual) is not recorded; the node
+// passes the tie up as far as it reaches. Refutations are taken only by the
+// verification passes; the main search records them for those.
+//
+// Proofs and refutations live in a table each, paid out of the memory budget,
 // opened when the main search turns guided and emptied when the verification
-// of its proof ends. Only proofs are shared, each within its own length, so a
-// verification pass at a lower count takes only the records that fit it.
+// of its proof ends. Each record holds within its own length or plies, so a
+// pass at another count takes only the records that fit it.
 #pragma once
 
 #include "core/records.h"
@@ -33,3 +42,12 @@ bool prove_by_dominance(NODE* child, const PHASE* cp);
 void record_mate_leaf(const NODE* child, const PHASE* cp);
 // A node proven by its search, its position php on the current line.
 void record_proof(const NODE* ndp, const PHASE* php);
+// A fresh child refuted through a record: set disproven.
+bool refute_by_dominance(NODE* child, const PHASE* cp);
+// A node disproven under the count in force (unbounded: whatever the count),
+// its position php; not recorded when the disproof rests on the line (the
+// node takes the tie its children pass up).
+void record_refutation(NODE* ndp, const PHASE* php, bool unbounded);
+// The node's result rests on the line up to `plies` plies above it (7: all
+// the way up).
+void tie_to_line(NODE* ndp, int plies);

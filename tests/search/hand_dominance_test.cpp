@@ -1,6 +1,7 @@
-// Proofs shared between positions that differ only in the hands: which hands a
-// record covers, the interposition rule, the proof pieces of a drop, and when
-// the records are used at all.
+// Proofs and refutations shared between positions that differ only in the
+// hands: which hands and counts a record covers, the interposition rule, the
+// proof pieces of a drop, refutations tied to the line, and when the records
+// are used at all.
 #include <gtest/gtest.h>
 
 #include "search/hand_dominance.h"
@@ -49,6 +50,12 @@ protected:
         PHASE p = position(h);
         NODE n = node_at_ply(p, ply);
         return prove_by_dominance(&n, &p) && node_proven(&n) && n.rest_len != 0xffff;
+    }
+    // Whether a fresh child with this position is refuted through a record.
+    bool refuted_at(const Hands& h, int ply) {
+        PHASE p = position(h);
+        NODE n = node_at_ply(p, ply);
+        return refute_by_dominance(&n, &p) && node_disproven(&n);
     }
 };
 
@@ -114,6 +121,70 @@ TEST_F(HandDominanceTest, AProofByADropNeedsThePieceDropped) {
     EXPECT_TRUE(looked_up({{0, 1, 0, 0, 0, 1}, {}}, 2)) << "the pawn is not needed";
     EXPECT_FALSE(looked_up({{0, 1}, {0, 0, 0, 0, 0, 1}}, 0)) << "no gold to drop";
     EXPECT_FALSE(looked_up({{0, 0, 0, 0, 0, 1}, {0, 1}}, 9)) << "no move left";
+}
+
+// A refutation covers the same board with the attacker holding no more and the
+// defender no less, with no more plies left than it was found within.
+TEST_F(HandDominanceTest, ARefutationCoversWeakerAttackersWithinItsReach) {
+    start();
+    Hands refuted{{0, 1, 0, 0, 0, 1}, {0, 2}};
+    PHASE p = position(refuted);
+    NODE n = node_at_ply(p, 3);
+    n.PR_NO = PN_INF;
+    n.DP_NO = 0;
+    record_refutation(&n, &p, false);  // no mate within the 6 plies left
+    struct Case {
+        const char* what;
+        Hands hands;
+        int ply;
+        bool expected;
+    } cases[] = {
+        {"the same position", refuted, 3, true},
+        {"fewer plies left", refuted, 5, true},
+        {"more plies left", refuted, 1, false},
+        {"the other side to move", refuted, 4, false},
+        {"a pawn moved to the defender", {{0, 0, 0, 0, 0, 1}, {0, 3}}, 3, true},
+        {"a pawn moved to the attacker", {{0, 2, 0, 0, 0, 1}, {0, 1}}, 3, false},
+        {"a pawn of the defender's off the board", {{0, 1, 0, 0, 0, 1}, {0, 1}}, 3, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refuted_at(c.hands, c.ply), c.expected) << c.what;
+
+    // No check at all: refuted whatever the count.
+    Hands bare{{0, 0, 0, 0, 1}, {0, 4}};
+    PHASE q = position(bare);
+    NODE leaf = node_at_ply(q, 2);
+    leaf.PR_NO = PN_INF;
+    leaf.DP_NO = 0;
+    record_refutation(&leaf, &q, true);
+    EXPECT_TRUE(refuted_at(bare, 0));
+}
+
+// An escape that rests on the position four plies up ties its parent and
+// grandparent to the line: neither is shared; the node above them is.
+TEST_F(HandDominanceTest, ARefutationTiedToTheLineIsNotShared) {
+    start();
+    Hands h{{0, 1}, {0, 3}};
+    NODE* nodes[4];  // plies 2 (attacker to move) to 5 (the escape), each the child of the one before
+    for (int i = 0; i < 4; ++i) {
+        nodes[i] = bare_node();
+        nodes[i]->depth = uint16_t(2 + i);
+        nodes[i]->board_key = 0x100 + i;
+        nodes[i]->PR_NO = PN_INF;
+        nodes[i]->DP_NO = 0;
+        if (i > 0) push_child(nodes[i - 1], nodes[i]);
+    }
+    tie_to_line(nodes[3], 3);
+    PHASE p = position(h);
+    bool shared[3];
+    for (int i = 2; i >= 0; --i) {
+        p.board_key = nodes[i]->board_key;
+        record_refutation(nodes[i], &p, false);
+        NODE probe = node_at_ply(p, nodes[i]->depth);
+        shared[i] = refute_by_dominance(&probe, &p);
+    }
+    EXPECT_TRUE(shared[0]) << "the node four plies up";
+    EXPECT_FALSE(shared[1]) << "the grandparent";
+    EXPECT_FALSE(shared[2]) << "the parent";
 }
 
 // Conditions, an attacker's king or a trace keep the records out of the search.
