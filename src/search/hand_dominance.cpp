@@ -115,10 +115,12 @@ const Record* find(uint64_t board_key, bool attacker, Hand hi, Hand yo, uint32_t
     return best;
 }
 
-// A record that proves all another one does keeps its place; one that proves
-// less gives it up; else a free way, else the ways in turn.
-void store(uint64_t board_key, bool attacker, Hand needed, Hand total, uint16_t rest_len) {
-    Record* b = proofs.bucket_of(board_key, attacker);
+// A record that holds for all another one does keeps its place; one that
+// holds for less gives it up; else a free way, else the ways in turn.
+// covers(a, b): record a holds wherever b does.
+template <class Covers>
+void place(RecordTable& table, const Record& fresh, Covers covers) {
+    Record* b = table.bucket_of(fresh.board_key, fresh.attacker_to_move);
     Record* slot = nullptr;
     for (int i = 0; i < WAYS; ++i) {
         Record& r = b[i];
@@ -126,12 +128,19 @@ void store(uint64_t board_key, bool attacker, Hand needed, Hand total, uint16_t 
             if (slot == nullptr) slot = &r;
             continue;
         }
-        if (r.board_key != board_key || r.attacker_to_move != attacker) continue;
-        if (within(r.first, needed) && within(total, r.second) && r.rest_len <= rest_len) return;
-        if (within(needed, r.first) && within(r.second, total) && rest_len <= r.rest_len) slot = &r;
+        if (r.board_key != fresh.board_key || r.attacker_to_move != fresh.attacker_to_move) continue;
+        if (covers(r, fresh)) return;
+        if (covers(fresh, r)) slot = &r;
     }
-    if (slot == nullptr) slot = proofs.victim(b);
-    *slot = Record{board_key, needed, total, rest_len, uint8_t(attacker), 1, 0, {}};
+    if (slot == nullptr) slot = table.victim(b);
+    *slot = fresh;
+}
+
+void store(uint64_t board_key, bool attacker, Hand needed, Hand total, uint16_t rest_len) {
+    place(proofs, Record{board_key, needed, total, rest_len, uint8_t(attacker), 1, 0, {}},
+          [](const Record& a, const Record& b) {
+              return within(a.first, b.first) && within(b.second, a.second) && a.rest_len <= b.rest_len;
+          });
 }
 
 // A refutation of (board, side) that covers these hands within `plies`: the
@@ -147,20 +156,10 @@ const Record* find_refutation(uint64_t board_key, bool attacker, Hand hi, Hand y
 }
 
 void store_refutation(uint64_t board_key, bool attacker, Hand hi, Hand yo, uint16_t reach, uint16_t rest_len) {
-    Record* b = refutations.bucket_of(board_key, attacker);
-    Record* slot = nullptr;
-    for (int i = 0; i < WAYS; ++i) {
-        Record& r = b[i];
-        if (!r.used) {
-            if (slot == nullptr) slot = &r;
-            continue;
-        }
-        if (r.board_key != board_key || r.attacker_to_move != attacker) continue;
-        if (within(hi, r.first) && within(r.second, yo) && r.reach >= reach) return;
-        if (within(r.first, hi) && within(yo, r.second) && reach >= r.reach) slot = &r;
-    }
-    if (slot == nullptr) slot = refutations.victim(b);
-    *slot = Record{board_key, hi, yo, rest_len, uint8_t(attacker), 1, reach, {}};
+    place(refutations, Record{board_key, hi, yo, rest_len, uint8_t(attacker), 1, reach, {}},
+          [](const Record& a, const Record& b) {
+              return within(b.first, a.first) && within(a.second, b.second) && a.reach >= b.reach;
+          });
 }
 
 int defender_royal(const PHASE* php) {
