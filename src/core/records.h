@@ -643,6 +643,8 @@ static_assert(offsetof(NODE, move) == 40);
 
 // NODE.status bits
 constexpr uint16_t NS_DONE = 0x0001;
+// A disproof that holds whatever the count (no escape below it is one by the count).
+constexpr uint16_t NS_COUNT_FREE = 0x0002;
 constexpr uint16_t NS_YO_HASHED = 0x0004;
 constexpr uint16_t NS_HI_HASHED = 0x0008;
 // How many plies up a disproof rests on the line above it (7: all the way):

@@ -310,6 +310,7 @@ bool refute_by_dominance(NODE* child, const PHASE* cp) {
     child->PR_NO = PN_INF;
     child->DP_NO = 0;
     child->rest_len = r->rest_len;
+    if (r->reach == 0xffff) child->status |= NS_COUNT_FREE;
     return true;
 }
 
@@ -317,28 +318,43 @@ namespace {
 
 int line_tie(const NODE* ndp) { return (ndp->status & NS_LINE_TIE) >> 4; }
 
-// The tie a disproven node takes from its children: an attacker's node from
-// any of them, a defender's node the least among those that refute it.
-int tie_from_children(const NODE* ndp) {
+// What a disproven node takes from its children: the tie they pass up and
+// whether they refute it whatever the count. An attacker's node takes the
+// largest tie of its children and is count-free when all of them are; a
+// defender's node takes the refuting child least tied, count-free first.
+struct Refuted {
+    int tie;
+    bool count_free;
+};
+Refuted refuted_by_children(const NODE* ndp) {
+    if (ndp->next == 0) return {0, false};
     const bool attacker = attacker_to_move(ndp->depth);
-    int tie = attacker ? 0 : 7;
-    bool refuted = false;
+    Refuted r = attacker ? Refuted{0, true} : Refuted{8, false};
     for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
-        if (!attacker && !node_disproven(c)) continue;
+        const bool disproven = node_disproven(c);
+        if (!attacker && !disproven) continue;
         const int t = line_tie(c);
-        const int passed = t == 7 ? 7 : t > 0 ? t - 1 : 0;
-        tie = attacker ? std::max(tie, passed) : std::min(tie, passed);
-        refuted = true;
+        const Refuted passed{t == 7 ? 7 : t > 0 ? t - 1 : 0, disproven && (c->status & NS_COUNT_FREE) != 0};
+        if (attacker) {
+            r.tie = std::max(r.tie, passed.tie);
+            r.count_free = r.count_free && passed.count_free;
+        } else if (passed.tie < r.tie || (passed.tie == r.tie && passed.count_free)) {
+            r = passed;
+        }
     }
-    return refuted ? tie : 0;
+    return r.tie == 8 ? Refuted{0, false} : r;
 }
 
 }  // namespace
 
 void record_refutation(NODE* ndp, const PHASE* php, bool unbounded) {
-    tie_to_line(ndp, tie_from_children(ndp));
+    const Refuted from = refuted_by_children(ndp);
+    tie_to_line(ndp, from.tie);
+    const bool count_free = unbounded || from.count_free;
+    if (count_free) ndp->status |= NS_COUNT_FREE;
+    else ndp->status &= uint16_t(~NS_COUNT_FREE);
     if ((ndp->status & NS_LOOP) || line_tie(ndp) != 0 || ndp->depth > move_limit) return;
-    const uint16_t reach = unbounded ? 0xffff : uint16_t(move_limit - ndp->depth);
+    const uint16_t reach = count_free ? 0xffff : uint16_t(move_limit - ndp->depth);
     store_refutation(ndp->board_key, attacker_to_move(ndp->depth), pack(php->hi_hand), pack(php->yo_hand), reach,
                      ndp->rest_len);
 }

@@ -11,7 +11,8 @@
 // attacker's pieces of that kind, so that a derived position never gives the
 // defender an interposition the proof did not answer.
 //
-// A refuted position records both hands and the plies it had left: the same
+// A refuted position records both hands and the plies it had left (none when
+// no escape below it came from the count): the same
 // board and side to move is refuted as well, with no more plies left, when
 // the attacker holds no more of any kind and the defender no less. A
 // refutation that rests on the line above it (an escape by a repetition with
@@ -44,9 +45,10 @@ void record_mate_leaf(const NODE* child, const PHASE* cp);
 void record_proof(const NODE* ndp, const PHASE* php);
 // A fresh child refuted through a record: set disproven.
 bool refute_by_dominance(NODE* child, const PHASE* cp);
-// A node disproven under the count in force (unbounded: whatever the count),
-// its position php; not recorded when the disproof rests on the line (the
-// node takes the tie its children pass up).
+// A node disproven under the count in force, its position php: recorded for
+// whatever the count when it is unbounded (a node without a check) or its
+// children refute it so; not recorded when the disproof rests on the line
+// (the node takes the tie its children pass up).
 void record_refutation(NODE* ndp, const PHASE* php, bool unbounded);
 // The node's result rests on the line up to `plies` plies above it (7: all
 // the way up).

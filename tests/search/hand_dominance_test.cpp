@@ -159,6 +159,27 @@ TEST_F(HandDominanceTest, ARefutationCoversWeakerAttackersWithinItsReach) {
     EXPECT_TRUE(refuted_at(bare, 0));
 }
 
+// A defender's node refuted by a child that no count limited holds for any
+// count; refuted by a child cut off by the count, only within its plies.
+TEST_F(HandDominanceTest, ARefutationFreeOfTheCountHoldsForAnyCount) {
+    start();
+    Hands h{{0, 1}, {0, 3}};
+    for (bool child_free : {true, false}) {
+        NODE* node = bare_node();
+        node->depth = 3;
+        NODE* child = bare_node();
+        child->depth = 4;
+        for (NODE* n : {node, child}) n->PR_NO = PN_INF, n->DP_NO = 0;
+        if (child_free) child->status |= NS_COUNT_FREE;
+        push_child(node, child);
+        PHASE p = position(h);
+        p.board_key = node->board_key = child_free ? 0x200 : 0x201;
+        record_refutation(node, &p, false);
+        NODE probe = node_at_ply(p, 1);
+        EXPECT_EQ(refute_by_dominance(&probe, &p), child_free) << (child_free ? "count-free" : "cut by the count");
+    }
+}
+
 // An escape that rests on the position four plies up ties its parent and
 // grandparent to the line: neither is shared; the node above them is.
 TEST_F(HandDominanceTest, ARefutationTiedToTheLineIsNotShared) {
