@@ -209,6 +209,26 @@ size_t reserve_address_space(uint64_t wanted, uint64_t least, void** base) {
     }
 }
 
+void* map_huge_table(size_t bytes) {
+    constexpr uintptr_t HUGE_PAGE = uintptr_t{2} << 20;
+    bytes = round_to_page(bytes);
+    const size_t span = bytes + HUGE_PAGE;
+    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    // Only the whole huge pages of a range can be huge: the mapping is cut to
+    // start on one.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    if (aligned > start) munmap(p, aligned - start);
+    if (start + span > aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), start + span - (aligned + bytes));
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void unmap_huge_table(void* table, size_t bytes) {
+    if (table) munmap(table, round_to_page(bytes));
+}
+
 PHASE* alloc_phase() {
     if (phase_free == 0) grow_phase_pool();
     PHASE* php = phase_pool_base + phase_free;

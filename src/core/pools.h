@@ -86,6 +86,11 @@ bool budget_has_room(uint64_t bytes);
 // Returns the bytes reserved, a page multiple (0 when not even least could be
 // had), and their start in *base.
 size_t reserve_address_space(uint64_t wanted, uint64_t least, void** base);
+// Zero-filled memory for a table read at random, on huge pages where the host
+// grants them, so that its lookups seldom miss the address translation;
+// nullptr when it cannot be mapped. Given back with unmap_huge_table.
+void* map_huge_table(size_t bytes);
+void unmap_huge_table(void* table, size_t bytes);
 
 // Both pools back to their empty start state, memory discarded (tests only: a run
 // never shrinks its pools).

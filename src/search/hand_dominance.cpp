@@ -2,7 +2,6 @@
 #include "search/hand_dominance.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "core/pools.h"
 #include "problem/pieces.h"
@@ -65,24 +64,22 @@ constexpr int WAYS = 4;
 constexpr uint64_t MOST_BYTES = uint64_t{128} << 20;
 constexpr uint64_t LEAST_BYTES = uint64_t{2} << 20;
 
-// A set-associative table of records, aligned to cache lines.
+// A set-associative table of records, on huge pages where the host has them.
 struct RecordTable {
     Record* records = nullptr;
-    void* block = nullptr;
     uint64_t bytes = 0;
     int bucket_bits = 0;
     uint32_t next_victim = 0;
 
     bool open(uint64_t size) {
-        block = std::calloc(size + 64, 1);
-        if (block == nullptr) return false;
-        records = reinterpret_cast<Record*>((reinterpret_cast<uintptr_t>(block) + 63) & ~uintptr_t{63});
+        records = static_cast<Record*>(map_huge_table(size));
+        if (records == nullptr) return false;
         bytes = size;
         bucket_bits = __builtin_ctzll(size / (sizeof(Record) * WAYS));
         return true;
     }
     void close() {
-        std::free(block);
+        unmap_huge_table(records, bytes);
         *this = RecordTable{};
     }
     Record* bucket_of(uint64_t board_key, bool attacker) const {
