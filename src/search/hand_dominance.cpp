@@ -2,6 +2,7 @@
 #include "search/hand_dominance.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/pools.h"
 #include "problem/pieces.h"
@@ -85,11 +86,6 @@ struct RecordTable {
     Record* bucket_of(uint64_t board_key, bool attacker) const {
         const uint64_t h = (board_key ^ (attacker ? 0x9e3779b97f4a7c15ull : 0)) * 0xff51afd7ed558ccdull;
         return records + (h >> (64 - bucket_bits)) * WAYS;
-    }
-    void prefetch(uint64_t board_key, bool attacker) const {
-        const Record* b = bucket_of(board_key, attacker);
-        __builtin_prefetch(b);
-        __builtin_prefetch(b + 2);
     }
     // The way a new record takes when none is free: the ways in turn.
     Record* victim(Record* b) { return &b[next_victim++ % WAYS]; }
@@ -241,10 +237,15 @@ void end_hand_dominance() {
     judged = false;
 }
 
+// The prefetches stand here, not in a member of RecordTable: GCC took such a
+// member for a function without effects and dropped its calls.
 void prefetch_dominance(const NODE* child) {
     const bool attacker = attacker_to_move(child->depth);
-    proofs.prefetch(child->board_key, attacker);
-    refutations.prefetch(child->board_key, attacker);
+    for (const RecordTable* table : {&proofs, &refutations}) {
+        const Record* b = table->bucket_of(child->board_key, attacker);
+        __builtin_prefetch(b);
+        __builtin_prefetch(b + 2);
+    }
 }
 
 bool prove_by_dominance(NODE* child, const PHASE* cp) {
