@@ -586,3 +586,19 @@ TEST(PoolReservation, SearchesRunUnderAnAddressSpaceLimit) {
         EXPECT_FALSE(has(out, "メモリ割当てエラー")) << out;
     }
 }
+
+// A table on huge pages comes zero-filled, writable to its last byte and
+// starting on a huge-page boundary; a size beyond any address space is
+// refused, not a crash.
+TEST(HugeTable, ZeroFilledAlignedAndRefusedBeyondTheAddressSpace) {
+    constexpr size_t bytes = (size_t{3} << 20) + 100;
+    auto* p = static_cast<unsigned char*>(map_huge_table(bytes));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (uintptr_t{2} << 20), 0u);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[bytes - 1], 0);
+    p[0] = 1;
+    p[bytes - 1] = 2;
+    unmap_huge_table(p, bytes);
+    EXPECT_EQ(map_huge_table(size_t{1} << 60), nullptr);
+}
