@@ -260,6 +260,9 @@ constexpr uint32_t STIP_HELPREP_FAMILY = 0x000c0000;
 constexpr uint32_t STIP_SERIES = 0x0000ff00;
 constexpr uint32_t STIP_SERIES_PLUS1 = 0x00003f00;
 constexpr uint32_t STIP_RETRO = 0x000000e0;
+// The stipulations whose goal is reached on the defender (mates, helpmates and
+// helpstalemates, the devils): their df-pn nodes are the _direct pair.
+constexpr uint32_t STIP_DIRECT_FAMILY = STIP_MATE | STIP_HELPMATE | STIP_HELPSTALE | STIP_DEVIL | STIP_OLDDEVIL;
 
 constexpr uint32_t FC_CIRCE = 0x80000000;
 constexpr uint32_t FC_ANTICIRCE = 0x40000000;

@@ -23,8 +23,6 @@ namespace {
 
 inline bool set_aside_open(const NODE* c) { return node_set_aside(c) && !(c->status & NS_LOOP); }
 
-inline bool direct_family() { return (stip_flags & 0x8ca00000) != 0; }
-
 // A child leaves the tree: its subtree is released, then the node itself (a
 // stored solved node stays in its table).
 void release_child(NODE* c, NODE* parent) {

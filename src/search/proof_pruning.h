@@ -31,6 +31,9 @@ void drop_nonoptimal_subtrees(NODE* ndp);
 // Raises solution_depth to the deepest leaf under ndp along proven children.
 void measure_solution_depth(NODE* ndp);
 
+// The df-pn nodes of the stipulation are the _direct pair (else the _self pair).
+inline bool direct_family() { return (stip_flags & STIP_DIRECT_FAMILY) != 0; }
+
 // Searches the node again with the df-pn node of its side.
 void research_node(NODE* ndp);
 

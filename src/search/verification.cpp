@@ -26,8 +26,6 @@ namespace {
 // Set once per variation pass when it announced itself.
 uint8_t variation_announced = 0;
 
-inline bool direct_family() { return (stip_flags & 0x8ca00000) != 0; }
-
 // Notices shown on the console after the statistics line, and in the output
 // file with (always) or from verbosity 1 on (when_verbose).
 void notice(const char* text, bool when_verbose) {
