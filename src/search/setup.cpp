@@ -236,14 +236,21 @@ uint64_t memory_budget(uint64_t available, uint64_t reserve) {
 }
 
 uint64_t problem_memory_limit(uint64_t available) {
+    constexpr uint64_t FOUR_GIB = uint64_t{1} << 32;
     const uint64_t limit = memory_budget(available, memory_reserve);
     // The exhaustive help and devil searches stay below 2 GiB unless an escape
     // table size is given or the width-first search runs.
     if ((stip_flags & (STIP_HELP | STIP_DEVIL_FAMILY)) && !mhe_requested && !mye_requested && !(search_opts & SO_WFS))
         return std::min<uint64_t>(limit, 0x80000000u);
     // The df-pn searches of # and S# go beyond 4 GiB where the machine has the
-    // memory (the pools' 32-bit indexes reach much further).
-    if (stip_flags & STIP_BEST_PLAY) return limit;
+    // memory (the pools' 32-bit indexes reach much further). There the host
+    // keeps a sixteenth of it besides: without swap, a search that takes all
+    // but the reserve starves every other process and is the one the kernel kills.
+    if (stip_flags & STIP_BEST_PLAY) {
+        const uint64_t host_share = available / 16;
+        if (limit <= FOUR_GIB || host_share <= memory_reserve) return limit;
+        return std::max(FOUR_GIB, memory_budget(available, host_share));
+    }
     return std::min<uint64_t>(limit, UINT32_MAX);
 }
 
