@@ -40,9 +40,15 @@ bool retro_attacker_first(uint32_t stip, uint32_t scond, unsigned n);
 // Whether the attacker is to move at a node of ply d (N = move_limit).
 inline bool attacker_to_move(int d) {
     const int n = move_limit;
+    // The attacker moves at the plies of the other parity than N where the goal
+    // is reached on the defender (and in the help repetition the defender
+    // begins), at those of N's parity in the self family (and the other one).
+    constexpr uint32_t ATTACKER_AT_ODD = STIP_DIRECT_FAMILY | STIP_HELPREP_YO;
+    constexpr uint32_t ATTACKER_AT_EVEN =
+        STIP_SELFMATE | STIP_HELPSELFMATE | STIP_HELPSELFSTALE | STIP_DEVILSELF | STIP_OLDDEVILSELF | STIP_HELPREP;
     const bool odd = ((d + n) & 1) != 0;
-    if ((stip_flags & 0x8ca40000) && odd) return true;
-    if ((stip_flags & 0x43580000) && !odd) return true;
+    if ((stip_flags & ATTACKER_AT_ODD) && odd) return true;
+    if ((stip_flags & ATTACKER_AT_EVEN) && !odd) return true;
     if ((stip_flags & (STIP_SH | STIP_SH_STALE)) && d >= n - 1) return true;
     if ((stip_flags & (STIP_SS | STIP_SS_STALE | STIP_SHS | STIP_SHS_STALE)) && d < n - 1) return true;
     if ((stip_flags & (STIP_SER | STIP_SER_STALE)) && d < n) return true;
