@@ -27,6 +27,7 @@
 #include "moves/trials.h"
 #include "problem/notation.h"
 #include "problem/pieces.h"
+#include "problem/validation.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ bool general_trigger() {
 }
 
 bool imitator_pretest_holds() {
-    return imitator_pc != 0xff && (imitator_pretest & 0x80000000u) && !(stip_flags & STIP_SERIES) &&
-           !(fcond_flags & ~FC_CHECK_BY_MOVE) && !(scond_flags & 0x315fffff) && !has_special_fairy();
+    return imitator_pc != 0xff && (imitator_pretest & 0x80000000u) && imitator_pretest_rules();
 }
 
 // The first of the six transformation conditions that binds a per-condition member.

@@ -16,6 +16,11 @@ int16_t hi_royal_total = 0, yo_royal_total = 0;
 int16_t hi_pc_count[HAND_SIZE], yo_pc_count[HAND_SIZE], all_pc_count[HAND_SIZE];
 uint32_t imitator_pretest = 0;
 
+bool imitator_pretest_rules() {
+    return !(stip_flags & STIP_SERIES) && !(fcond_flags & ~FC_CHECK_BY_MOVE) && !(scond_flags & 0x315fffff) &&
+           !has_special_fairy();
+}
+
 namespace {
 
 // Stipulation groups of the validation and the side-to-move rule.
@@ -197,10 +202,7 @@ void trim_hints() {
 void set_imitator_pretest() {
     imitator_pretest = 0;
     if (!in_use(imitator_pc)) return;
-    imitator_pretest = 0x80000000u;
-    if ((stip_flags & STIP_SERIES) || (fcond_flags & ~FC_CHECK_BY_MOVE) || (scond_flags & 0x315fffff) ||
-        has_special_fairy())
-        imitator_pretest = 0;
+    if (imitator_pretest_rules()) imitator_pretest = 0x80000000u;
 }
 
 int set_dropmate_kinds() {

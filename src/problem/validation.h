@@ -37,6 +37,11 @@ bool attacker_moves_first(uint32_t stip, unsigned n);
 // The attacker moves first in a retro problem of n moves.
 bool retro_attacker_first(uint32_t stip, uint32_t scond, unsigned n);
 
+// Rules under which the Imitator's check pre-test holds: no series, no
+// condition but check by move, none of the special conditions it cannot see
+// through, no special fairy piece.
+bool imitator_pretest_rules();
+
 // Whether the attacker is to move at a node of ply d (N = move_limit).
 inline bool attacker_to_move(int d) {
     const int n = move_limit;
