@@ -63,6 +63,20 @@ const uint8_t* find_hurdle(const Walk<S>& w, const uint8_t* p) {
     return nullptr;
 }
 
+// Offers the squares of a ray from p on, up to the first piece (taken when it
+// is a target); 0 as soon as an offer is accepted.
+template <Side S>
+int offer_ray(Walk<S>& w, const uint8_t* p) {
+    for (; *p != END; ++p) {
+        uint8_t b = w.at(*p);
+        if (Walk<S>::pit(b)) continue;
+        if (!Walk<S>::target(b)) break;
+        if (w.offer(*p) == 0) return 0;
+        if (b) break;
+    }
+    return 1;
+}
+
 template <Side S>
 int hop_ray(Walk<S>& w, const uint8_t* ray, int hurdles) {
     const uint8_t* p = ray;
@@ -160,13 +174,7 @@ template <Side S>
 int try_moves_ride(PHASE* php, int from, int kind) {
     Walk<S> w(php, from, kind);
     for (uint8_t* const* ray = w.rides()[from]; *ray; ++ray)
-        for (const uint8_t* p = *ray; *p != END; ++p) {
-            uint8_t b = w.at(*p);
-            if (Walk<S>::pit(b)) continue;
-            if (!Walk<S>::target(b)) break;
-            if (w.offer(*p) == 0) return 0;
-            if (b) break;
-        }
+        if (offer_ray(w, *ray) == 0) return 0;
     return 1;
 }
 
@@ -191,14 +199,7 @@ int try_moves_lionhop(PHASE* php, int from, int kind) {
     Walk<S> w(php, from, kind);
     for (uint8_t* const* ray = w.rides()[from]; *ray; ++ray) {
         const uint8_t* p = find_hurdle(w, *ray);
-        if (!p) continue;
-        for (++p; *p != END; ++p) {
-            uint8_t b = w.at(*p);
-            if (Walk<S>::pit(b)) continue;
-            if (!Walk<S>::target(b)) break;
-            if (w.offer(*p) == 0) return 0;
-            if (b) break;
-        }
+        if (p && offer_ray(w, p + 1) == 0) return 0;
     }
     return 1;
 }
