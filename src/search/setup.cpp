@@ -243,12 +243,13 @@ uint64_t problem_memory_limit(uint64_t available) {
     if ((stip_flags & (STIP_HELP | STIP_DEVIL_FAMILY)) && !mhe_requested && !mye_requested && !(search_opts & SO_WFS))
         return std::min<uint64_t>(limit, 0x80000000u);
     // The df-pn searches of # and S# go beyond 4 GiB where the machine has the
-    // memory (the pools' 32-bit indexes reach much further). There the host
-    // keeps a sixteenth of it besides: without swap, a search that takes all
-    // but the reserve starves every other process and is the one the kernel kills.
+    // memory (the pools' 32-bit indexes reach much further). There the default
+    // reserve grows to a sixteenth of the memory: without swap, a search that
+    // takes all but 256 MiB starves every other process and is the one the
+    // kernel kills. A reserve given with /ESM is kept as given.
     if (stip_flags & STIP_BEST_PLAY) {
         const uint64_t host_share = available / 16;
-        if (limit <= FOUR_GIB || host_share <= memory_reserve) return limit;
+        if (limit <= FOUR_GIB || memory_reserve != DEFAULT_MEMORY_RESERVE || host_share <= memory_reserve) return limit;
         return std::max(FOUR_GIB, memory_budget(available, host_share));
     }
     return std::min<uint64_t>(limit, UINT32_MAX);

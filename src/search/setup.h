@@ -18,9 +18,9 @@ int setup_problem();
 // Memory budget: available minus reserve, never below 0.
 uint64_t memory_budget(uint64_t available, uint64_t reserve);
 // The budget of the problem in hand: memory_reserve kept free; # and S# take
-// what is left (beyond 4 GiB leaving the host a sixteenth of its memory when
-// that is more than the reserve), the help and devil stipulations stay below
-// 2 GiB and the others below 4 GiB.
+// what is left (beyond 4 GiB the default reserve grows to a sixteenth of the
+// memory), the help and devil stipulations stay below 2 GiB and the others
+// below 4 GiB.
 uint64_t problem_memory_limit(uint64_t available);
 // Age limit of the escape-table entries for the size count z.
 uint16_t escape_age_for(uint32_t z);

@@ -299,8 +299,8 @@ TEST_F(SetupSizes, HelpAndDevilProblemsCapTheBudget) {
         {STIP_HELPMATE, 0, 0, GiB + (256 << 20), GiB},
         {STIP_HELPMATE, 0xff, 0, 8 * GiB, 0xffffffffu},
         {STIP_HELPMATE, 0, SO_WFS, 8 * GiB, 0xffffffffu},
-        // # and S# go beyond 4 GiB, leaving the host a sixteenth of its memory
-        // when that is more than the reserve.
+        // # and S# go beyond 4 GiB, where the default reserve grows to a
+        // sixteenth of the memory.
         {STIP_MATE, 0, 0, 8 * GiB, 7 * GiB + GiB / 2},
         {STIP_SELFMATE, 0, 0, 8 * GiB, 7 * GiB + GiB / 2},
         {STIP_MATE, 0, 0, 24 * GiB, 22 * GiB + GiB / 2},
@@ -314,12 +314,14 @@ TEST_F(SetupSizes, HelpAndDevilProblemsCapTheBudget) {
         search_opts = c.opts;
         EXPECT_EQ(problem_memory_limit(c.available), c.limit) << std::hex << c.stip;
     }
-    // A reserve above the host's share is kept as given.
+    // A reserve given with /ESM is kept as given, below the share or above it.
     stip_flags = STIP_MATE;
-    const uint32_t given = memory_reserve;
+    const uint32_t saved = memory_reserve;
     memory_reserve = 0x80000000u;
     EXPECT_EQ(problem_memory_limit(8 * GiB), 6 * GiB);
-    memory_reserve = given;
+    memory_reserve = 100 << 20;
+    EXPECT_EQ(problem_memory_limit(8 * GiB), 8 * GiB - (100 << 20));
+    memory_reserve = saved;
     // The set-up takes the machine's memory.
     SetUp();
     plain_problem(STIP_HELPMATE, 3);
