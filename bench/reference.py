@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Brute-force reference for the help and series stipulations, and a
-differential driver that compares the program's solution lists against it.
+"""Brute-force reference for the direct mate and the help and series
+stipulations, and a differential driver that compares the program's solution
+lists against it.
 
 The reference knows only the standard pieces and the plain rules of shogi:
 moves and drops, the promotion zone, forced promotion, two pawns on a file,
@@ -15,8 +16,14 @@ the program's own rules, because they decide which lines are listed:
 - mirror pairs: from a position that is its own left-right mirror image only
   the moves into files 1-5 are searched.
 
+Direct mates (#) are decided rather than listed: the reference finds the
+length of the shortest forced mate (every attacker move a check, every defence
+tried, no repetition rule: none arises within the few plies of its problems),
+and the program's line must be legal, end in mate, have that length, and keep
+it at every ply (each attacker move shortest, each defence longest).
+
 Usage:
-  bench/reference.py --binary build/zorp [--family all|H#,SER-#,...]
+  bench/reference.py --binary build/zorp [--family all|#,H#,SER-#,...]
                      [--count 300] [--seed 1] [--jobs 4] [--out DIR] [--wfs]
   bench/reference.py --check            (the reference against hand-worked cases)
   bench/reference.py --solve 'SH# 27RY57FU, 12GI14OU23FU +0 #4+1'
@@ -31,6 +38,11 @@ how many differ, with the kinds of difference found:
   missing-K   a reference line the program does not list; K is transposed
               when a position of it was searched at a lower ply elsewhere
   solvable, unsolvable, verdict, duplicate, label, run (no readable end)
+  length      (#) the program's mate is not of the shortest length
+  line-K      (#) the program's line: illegal, check (an attacker move that
+              does not check), goal (no mate at its end), or ply-N (the
+              shortest mate from the position after N plies is not what
+              the rest of the line takes)
   wfs-...     the same for the width-first run (--wfs); there the program
               lists only the shortest lines and only one or two lines per
               final position, so only its own lines are checked, and in the
@@ -364,6 +376,7 @@ def move_text(mv, side):
 # Stipulation word -> (kind, goal). Kinds: help (H), helpself (HS), ser (Ser-),
 # sh (series helpmate), ss (series selfmate), shs (series help-selfmate).
 STIPULATIONS = {
+    "#": ("mate", "#"),
     "H#": ("help", "#"), "H=": ("help", "="),
     "HS#": ("helpself", "#"), "HS=": ("helpself", "="),
     "SER-#": ("ser", "#"), "SER-=": ("ser", "="),
@@ -372,7 +385,7 @@ STIPULATIONS = {
     "SHS#": ("shs", "#"), "SHS=": ("shs", "="),
 }
 PLUS_ONE = ("sh", "ss", "shs")
-FAMILY_ORDER = ["H#", "H=", "HS#", "HS=", "SER-#", "SER-=", "SH#", "SH=",
+FAMILY_ORDER = ["#", "H#", "H=", "HS#", "HS=", "SER-#", "SER-=", "SH#", "SH=",
                 "SS#", "SS=", "SHS#", "SHS="]
 
 
@@ -399,6 +412,8 @@ class Problem:
     def mover(self, ply):
         """Side that makes the move of the given ply (1-based)."""
         n, k = self.plies, self.kind
+        if k == "mate":
+            return ATT if ply % 2 == 1 else DEF
         if k == "help":
             return ATT if (n - ply) % 2 == 0 else DEF
         if k == "helpself":
@@ -648,7 +663,77 @@ class Solver:
     _shs = _ss
 
 
+class MateSolver:
+    """The shortest forced mate of a direct-mate problem, by iterative deepening
+    over the attacker's checks and every defence; solved positions are kept
+    with the plies they were decided for."""
+
+    def __init__(self, problem, node_limit=None):
+        self.p = problem
+        self.limit = node_limit
+        self.nodes = 0
+        self.known = {}             # (position, side) -> (mates, plies)
+
+    def _moves(self, pos, side):
+        self.nodes += 1
+        if self.limit and self.nodes > self.limit:
+            raise Budget()
+        return list(legal_moves(pos, side))
+
+    def mates(self, pos, side, n):
+        """side to move in pos; the attacker mates within n plies."""
+        if side == ATT and n < 1:
+            return False
+        seen = self.known.get((pos, side))
+        if seen is not None and (seen[1] <= n if seen[0] else seen[1] >= n):
+            return seen[0]
+        if side == ATT:
+            result = any(check and self.mates(child, DEF, n - 1)
+                         for _, child, check, _ in self._moves(pos, ATT))
+        else:
+            kids = self._moves(pos, DEF)
+            result = not kids or (n >= 2 and all(self.mates(child, ATT, n - 1)
+                                                 for _, child, _, _ in kids))
+        self.known[(pos, side)] = (result, n)
+        return result
+
+    def value(self, pos, side, most):
+        """Plies of the shortest forced mate, side to move, or None within most."""
+        n = 1 if side == ATT else 0
+        while n <= most:
+            if self.mates(pos, side, n):
+                return n
+            n += 2
+        return None
+
+    def solve(self):
+        """One line of the shortest mate (each attacker move shortest, each
+        defence longest), or none when no mate fits the count."""
+        pos, side, most = self.p.pos, ATT, self.p.plies
+        if self.value(pos, ATT, most) is None:
+            return []
+        line = []
+        while True:
+            rest = self.value(pos, side, most)
+            if rest == 0:
+                return [tuple(line)]
+            pick = None
+            for mv, child, check, _ in self._moves(pos, side):
+                if side == ATT and not check:
+                    continue
+                v = self.value(child, 1 - side, rest - 1)
+                if side == ATT and v == rest - 1:
+                    pick = (mv, child)
+                    break
+                if side == DEF and v == rest - 1:
+                    pick = (mv, child)
+            line.append(pick[0])
+            pos, side, most = pick[1], 1 - side, rest - 1
+
+
 def solve(problem, node_limit=None, repetition="table"):
+    if problem.kind == "mate":
+        return MateSolver(problem, node_limit).solve()
     return Solver(problem, node_limit, repetition).solve()
 
 
@@ -771,6 +856,10 @@ MOVE_COUNT_CASES = [
 
 # (problem, the lines expected; a number where only the count is checked)
 SOLUTION_CASES = [
+    ("# 23GI33KE +FU, 11OU +0 #1", []),                # the pawn-drop mate is no mate
+    ("# 23GI33KE +KY, 11OU +0 #1", ["12香打"]),
+    ("# 15TO33KI35KE64KA +HIKEFU6, 31OU53HI +KAKI3GI4KE2KY4FU11 #5",
+     ["32飛打 21玉<31 22飛成<32"]),
     ("H# +KI, 11OU +0 #1", []),
     ("H# 13FU +KI, 11OU +0 #1", ["12金打"]),
     ("H# 13KI33KE +FU, 11OU +0 #1", []),
@@ -840,6 +929,7 @@ SHAPES = {
     "sh": ([2, 3, 3, 4], [1, 2, 2, 3, 3, 4], 0.6, [0, 1, 1, 2], 0.4),
     "ss": ([2, 2, 3, 3, 4], [1, 2, 2, 3], 0.5, [0, 0, 1, 1], 0.7),
     "shs": ([2, 2, 3, 3, 4], [1, 2, 2, 3], 0.5, [0, 0, 1, 1], 0.7),
+    "mate": ([1, 3, 3, 5, 5, 7], [1, 2, 2, 3, 3, 4], 0.6, [0, 1, 1, 2, 2, 3], 0.4),
 }
 
 
@@ -924,7 +1014,7 @@ def random_problem(rng, stip, longer=0):
 
 
 # draws per problem in search of one with lines
-TRIES = {"help": 8, "helpself": 60, "ser": 8, "sh": 8, "ss": 3, "shs": 8}
+TRIES = {"mate": 8, "help": 8, "helpself": 60, "ser": 8, "sh": 8, "ss": 3, "shs": 8}
 
 
 def draw_problem(rng, stip, nodes, repetition="table", longer=0):
@@ -1024,6 +1114,39 @@ def run_program(binary, problem, wfs, limit, workdir):
     return run_console(binary, path, limit, workdir)
 
 
+def compare_mate(problem, ref, lines, verdict):
+    """A direct mate: the program's first line against the reference's length."""
+    kinds, notes = [], []
+    got = [mv for mv, _, _ in lines[:1]]
+    if ("不詰" in verdict) != (not got):
+        kinds.append("verdict")
+        notes.append(f"verdict '{verdict}' with {len(got)} lines")
+    if bool(ref) != bool(got):
+        kinds.append("solvable" if ref else "unsolvable")
+    if not (ref and got):
+        return kinds, notes, got
+    line = got[0]
+    if len(line) != len(ref[0]):
+        kinds.append("length")
+        notes.append(f"the program mates in {len(line)}, the reference in {len(ref[0])}")
+    positions = replay(problem, line)
+    if positions is None:
+        kinds.append("line-illegal")
+        return kinds, notes, got
+    if any(not in_check(positions[i][0], DEF) for i in range(1, len(positions), 2)):
+        kinds.append("line-check")
+    if not is_mated(positions[-1], DEF):
+        kinds.append("line-goal")
+        return kinds, notes, got
+    solver = MateSolver(problem)
+    for i, pos in enumerate(positions[:-1]):
+        rest = len(line) - i
+        if solver.value(pos, ATT if i % 2 == 0 else DEF, rest) != rest:
+            kinds.append(f"line-ply-{i}")
+            break
+    return kinds, notes, got
+
+
 def compare(problem, ref, text, code, timed_out, wfs):
     """Kinds of difference between the reference lines and the program's text."""
     kinds, notes = [], []
@@ -1037,6 +1160,8 @@ def compare(problem, ref, text, code, timed_out, wfs):
         notes.append(f"exit {code}{' (timed out)' if timed_out else ''}, verdict '{verdict}', "
                      f"unread {errors[:3]}")
         return kinds, notes, got
+    if problem.kind == "mate":
+        return compare_mate(problem, ref, lines, verdict)
     if ("不詰" in verdict) != (not got) or (got and "全検完了" not in verdict):
         kinds.append(tag + "verdict")
         notes.append(f"verdict '{verdict}' with {len(got)} lines")
@@ -1079,7 +1204,7 @@ def run_case(args):
     result = {"stip": stip, "index": index, "problem": problem.text(), "skipped": skipped,
               "solutions": len(ref), "kinds": [], "notes": [], "lists": {}}
     with tempfile.TemporaryDirectory() as work:
-        for mode in ([False, True] if wfs else [False]):
+        for mode in ([False, True] if wfs and problem.kind != "mate" else [False]):
             text, code, timed_out = run_program(binary, problem, mode, limit, work)
             kinds, notes, got = compare(problem, ref, text, code, timed_out, mode)
             result["kinds"] += kinds
@@ -1202,7 +1327,7 @@ def run_case_for(problem, ref, args):
     result = {"stip": problem.stip, "index": 0, "problem": problem.text(), "kinds": [],
               "notes": [], "lists": {"reference": [line_text(problem, r) for r in ref]}}
     with tempfile.TemporaryDirectory() as work:
-        for mode in ([False, True] if args.wfs else [False]):
+        for mode in ([False, True] if args.wfs and problem.kind != "mate" else [False]):
             text, code, timed_out = run_program(os.path.abspath(args.binary), problem, mode,
                                                 args.limit, work)
             kinds, notes, got = compare(problem, ref, text, code, timed_out, mode)
