@@ -597,9 +597,9 @@ void search_and(NODE* ndp) {
 void solve_root(NODE* root, bool direct, void (*search)(NODE*)) {
     begin_root_search(root);
     if (direct) prepare_attack_tables();
-    main_search_running = true;
+    main_search_running = open_subtrees_releasable = true;
     search(root);
-    main_search_running = false;
+    main_search_running = open_subtrees_releasable = false;
     // The proof pieces stay for the verification: its re-searches of lines
     // proven through them would otherwise prove those lines again from scratch.
     if (node_proven(root)) post_process_solution(root);

@@ -9,6 +9,7 @@
 #include "search/trace.h"
 
 bool main_search_running = false;
+bool open_subtrees_releasable = false;
 
 namespace {
 
@@ -92,9 +93,9 @@ void run_node_recovery() {
     NodeListCounts c = count_node_lists();
     const uint64_t all = uint64_t{node_blocks} * NODE_BLOCK;
     uint32_t threshold = static_cast<uint32_t>(all / 10);
-    // The main search goes on inside the budget: a quarter of the pool is made
-    // free from open subtrees when the solved ones did not give a tenth.
-    if (c.free < threshold && main_search_running && ndp_root) {
+    // The search goes on inside the budget: a quarter of the pool is made free
+    // from open subtrees when the solved ones did not give a tenth.
+    if (c.free < threshold && open_subtrees_releasable && ndp_root) {
         release_open_subtrees(ndp_root, all / 4);
         c = count_node_lists();
     }

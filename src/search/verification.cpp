@@ -14,6 +14,7 @@
 #include "report/header.h"
 #include "report/solutions.h"
 #include "search/dfpns.h"
+#include "search/node_recovery.h"
 #include "search/node_tables.h"
 #include "search/proof_pruning.h"
 #include "search/trace.h"
@@ -188,7 +189,9 @@ void check_short_mates(NODE* root) {
     NODE* second = fresh_copy(root);
     root->sibling = node_index(second);
     ndp_root = second;
+    open_subtrees_releasable = true;
     search_fresh(second);
+    open_subtrees_releasable = false;
     if (node_proven(second)) {
         const int length = second->depth + second->rest_len;
         std::snprintf(text, sizeof text, "%d手の早詰を検出しました...\n\n", length);
@@ -320,7 +323,9 @@ void check_cooks(NODE* root) {
     sweep_node_tables(0);
     sweep_node_tables(7);
     sweep_node_tables(9);
+    open_subtrees_releasable = true;
     search_cooks(root);
+    open_subtrees_releasable = false;
     if (pass_count != 0) {
         terminal_fix_announced = 0xff;
         prune_to_optimal(root);

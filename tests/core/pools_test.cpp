@@ -502,9 +502,9 @@ TEST_F(PoolTest, RecoveryReleasesTheSmallestOpenSubtrees) {
     node_free = 0;
     node_blocks = 1;  // the recovery needs 10,000 free nodes and aims at 25,000
     run_phase = 2;
-    main_search_running = true;
+    open_subtrees_releasable = true;
     run_node_recovery();
-    main_search_running = false;
+    open_subtrees_releasable = false;
 
     for (NODE* n : small) EXPECT_EQ(n->next, 0u);
     EXPECT_EQ(count_subtree_nodes(node_at(large->next)), 40000u);
@@ -514,7 +514,8 @@ TEST_F(PoolTest, RecoveryReleasesTheSmallestOpenSubtrees) {
     // A released open node goes back to the pool out of its table.
     for (uint32_t i = node_free; i; i = node_at(i)->next) ASSERT_EQ(node_at(i)->status & NS_TABLE_BITS, 0);
 
-    // Outside the main search only solved nodes are given back.
+    // Outside the searches that allow it (the variation pass's re-searches)
+    // only solved nodes are given back.
     open_leaves(small[0], 20000);
     node_free = 0;
     node_blocks = 1;
