@@ -558,12 +558,14 @@ TEST_F(PoolTest, ShortageDefersRecoveryToTheSearch) {
 }  // namespace
 
 // The pools and the escape-table area reserve what the budget needs, within an
-// address-space limit (ulimit -v): a mate and a helpmate are solved under it.
+// address-space limit (ulimit -v): a mate and a helpmate are solved under it,
+// and a cooked mate whose cook search outgrows the node pool that 180 MiB
+// leave goes on inside it, releasing open subtrees.
 TEST(PoolReservation, SearchesRunUnderAnAddressSpaceLimit) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer maps more than these limits";
 #endif
-    constexpr rlim_t GiB = rlim_t{1} << 30;
+    constexpr rlim_t MiB = rlim_t{1} << 20, GiB = rlim_t{1} << 30;
     struct Case {
         const char* file;
         rlim_t limit;
@@ -573,9 +575,10 @@ TEST(PoolReservation, SearchesRunUnderAnAddressSpaceLimit) {
         {"help3.txt", 8 * GiB, "まで 3手"},
         {"mate3.txt", GiB, "52角成<96 同銀<61 62銀打 まで 3手"},
         {"help3.txt", GiB, "まで 3手"},
+        {"cooked_mate13.txt", 180 * MiB, "最終手余詰〔21龍<23〕"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " under " + std::to_string(c.limit / GiB) + " GiB");
+        SCOPED_TRACE(std::string(c.file) + " under " + std::to_string(c.limit / MiB) + " MiB");
         PtyOptions opts;
         opts.args = {problem_file(c.file)};
         opts.limits = {{RLIMIT_AS, c.limit}};
