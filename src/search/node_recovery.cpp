@@ -87,7 +87,8 @@ void run_node_recovery() {
     }
     int saved_phase = run_phase;
     run_phase = 10;
-    if (ndp_root) prune_to_optimal_lengths(ndp_root);
+    // Cooks already counted keep their lines, longer ones too.
+    if (ndp_root) prune_lengths_for_pass(ndp_root);
     run_phase = saved_phase;
 
     NodeListCounts c = count_node_lists();

@@ -135,21 +135,22 @@ void prune_to_optimal_lengths(NODE* ndp) {
 }
 void prune_to_optimal_lengths_cooks(NODE* ndp) { prune_lengths<true>(ndp); }
 
+void prune_lengths_for_pass(NODE* ndp) {
+    if (pass_count != 0) prune_to_optimal_lengths_cooks(ndp);
+    else prune_to_optimal_lengths(ndp);
+}
+
 void prune_to_optimal(NODE* root) {
     debug_flags &= static_cast<uint8_t>(~0x03);
     const int saved_phase = run_phase;
     run_phase = 3;
-    auto length_pass = [root] {
-        if (pass_count != 0) prune_to_optimal_lengths_cooks(root);
-        else prune_to_optimal_lengths(root);
-    };
-    length_pass();
+    prune_lengths_for_pass(root);
     for (;;) {
         do {
             prune_changed = 0;
             correct_terminal_lines(root);
         } while (prune_changed);
-        length_pass();
+        prune_lengths_for_pass(root);
         prune_changed = 0;
         complete_reply_proofs(root);
         if (!prune_changed) break;

@@ -22,6 +22,9 @@ bool on_full_line(const NODE* ndp);
 void prune_to_optimal(NODE* root);
 // The same pass, keeping proven attacker alternatives of every length (cook count).
 void prune_to_optimal_lengths_cooks(NODE* ndp);
+// The pass that fits the verification's state: once cooks are counted, the
+// one that keeps them.
+void prune_lengths_for_pass(NODE* ndp);
 // Re-searches proven nodes of full-length lines that show no mate below them.
 void correct_terminal_lines(NODE* ndp);
 // Re-searches the open replies of defender nodes along the lines.

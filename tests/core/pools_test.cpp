@@ -525,6 +525,43 @@ TEST_F(PoolTest, RecoveryReleasesTheSmallestOpenSubtrees) {
     move_limit = saved_limit;
 }
 
+// The recovery cuts the tree to its optimal lengths as the verification stands:
+// once cooks are counted, a proven attacker alternative longer than the shortest
+// (a longer cook of /XXD) keeps its place.
+TEST_F(PoolTest, RecoveryKeepsTheCooksCounted) {
+    NODE* line[4] = {};
+    NODE** saved_stack = node_stack;
+    node_stack = line;
+    const int saved_passes = pass_count;
+    const uint16_t saved_limit = move_limit;
+    move_limit = 15;  // the attacker moves at even plies
+    struct Case {
+        int cooks;
+        size_t children_left;
+    } cases[] = {{0, 1}, {1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cooks);
+        ndp_root = bare_node();
+        line[0] = ndp_root;
+        ndp_root->PR_NO = 0, ndp_root->DP_NO = PN_INF;
+        for (uint16_t len : {13, 15}) {
+            NODE* alternative = bare_node();
+            alternative->depth = 1;
+            alternative->PR_NO = 0, alternative->DP_NO = PN_INF;
+            alternative->rest_len = len;
+            push_child(ndp_root, alternative);
+        }
+        pass_count = c.cooks;
+        run_phase = 4;
+        run_node_recovery();
+        EXPECT_EQ(child_indices(ndp_root).size(), c.children_left);
+        EXPECT_EQ(run_phase, 4);
+    }
+    pass_count = saved_passes;
+    move_limit = saved_limit;
+    node_stack = saved_stack;
+}
+
 // Under # the pool keeps a reserve once it cannot grow: alloc_node goes on handing
 // out nodes and only asks for the recovery, which the search runs between
 // expansions.
