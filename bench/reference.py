@@ -1294,11 +1294,14 @@ def main():
                     help="largest search of the reference; bigger problems are drawn again")
     ap.add_argument("--repetition", choices=("table", "line"), default="table",
                     help="line: only the positions of the line itself count as repeated")
-    ap.add_argument("--longer", type=int, default=0, help="plies added to every problem drawn")
+    ap.add_argument("--longer", type=int, default=0,
+                    help="plies added to every problem drawn (even: the count's parity decides who moves first)")
     ap.add_argument("--check", action="store_true", help="only the reference's own cases")
     ap.add_argument("--solve", metavar="PROBLEM", help="print the reference lines of a problem")
     ap.add_argument("--problem", metavar="PROBLEM", help="compare one problem with the program")
     args = ap.parse_args()
+    if args.longer % 2:
+        ap.error("--longer must be even: an odd count gives the first move to the other side")
     if self_check():
         return 1
     if args.check:
