@@ -23,9 +23,16 @@ namespace {
 
 inline bool set_aside_open(const NODE* c) { return node_set_aside(c) && !(c->status & NS_LOOP); }
 
+// The recovery (run_phase 10) can run in the middle of a walk of the tree that
+// searches as it goes: the line in node_stack, each node of which the walk or
+// its search still holds, stays whatever the lengths say. The walk's own
+// pruning takes it afterwards.
+inline bool held_by_line(const NODE* n) { return run_phase == 10 && node_stack[n->depth] == n; }
+
 // A child leaves the tree: its subtree is released, then the node itself (a
 // stored solved node stays in its table).
 void release_child(NODE* c, NODE* parent) {
+    if (held_by_line(c)) return;
     if (c->next) release_subtree(node_at(c->next));
     c->next = 0;
     unlink_child(c, parent);
@@ -40,6 +47,7 @@ bool has_refuted_child(const NODE* ndp) {
 
 // The node is refuted (by a refuted child); its subtree goes.
 void refute_node(NODE* ndp) {
+    if (held_by_line(ndp)) return;
     ndp->PR_NO = PN_INF;
     ndp->DP_NO = 0;
     ndp->status |= NS_DISPROVEN;

@@ -562,6 +562,53 @@ TEST_F(PoolTest, RecoveryKeepsTheCooksCounted) {
     node_stack = saved_stack;
 }
 
+// A recovery that comes while a walk of the proof tree searches (the terminal
+// fixes, the reply proofs, the variation and cook passes) leaves the walked
+// line in place, though the lengths would cut it: a longer attacker
+// alternative, a shorter defender reply, a reply with a refuted sibling. Off
+// that line the same tree is cut.
+TEST_F(PoolTest, RecoveryKeepsTheWalkedLine) {
+    NODE* line[8] = {};
+    NODE** saved_stack = node_stack;
+    node_stack = line;
+    const uint16_t saved_limit = move_limit;
+    move_limit = 7;  // the attacker moves at even plies
+    auto add = [](NODE* parent, uint32_t pr, uint32_t dp, uint16_t len) {
+        NODE* c = bare_node();
+        c->depth = static_cast<uint16_t>(parent->depth + 1);
+        c->PR_NO = pr, c->DP_NO = dp, c->rest_len = len;
+        push_child(parent, c);
+        return c;
+    };
+    for (bool walked : {true, false}) {
+        SCOPED_TRACE(walked);
+        ndp_root = bare_node();
+        ndp_root->PR_NO = 0, ndp_root->DP_NO = PN_INF, ndp_root->rest_len = 5;
+        add(ndp_root, 0, PN_INF, 4);
+        NODE* longer = add(ndp_root, 0, PN_INF, 6);
+        add(longer, 0, PN_INF, 5);
+        NODE* shorter = add(longer, 0, PN_INF, 3);
+        NODE* reply = add(shorter, 0, PN_INF, 2);
+        add(reply, PN_INF, 0, 0);
+        NODE* open = add(reply, 1, 1, 0xffff);
+        NODE* walk[] = {ndp_root, longer, shorter, reply, open};
+        std::fill(std::begin(line), std::end(line), nullptr);
+        for (int i = 0; i < (walked ? 5 : 1); ++i) line[i] = walk[i];
+        run_phase = 3;
+        run_node_recovery();
+        EXPECT_EQ(run_phase, 3);
+        const size_t kept = walked ? 2 : 1;
+        EXPECT_EQ(child_indices(ndp_root).size(), kept);
+        if (!walked) continue;
+        EXPECT_EQ(child_indices(longer).size(), 2u);
+        EXPECT_EQ(child_indices(shorter), std::vector<uint32_t>{node_index(reply)});
+        EXPECT_TRUE(node_proven(reply));
+        EXPECT_EQ(child_indices(reply).size(), 2u);
+    }
+    move_limit = saved_limit;
+    node_stack = saved_stack;
+}
+
 // Under # the pool keeps a reserve once it cannot grow: alloc_node goes on handing
 // out nodes and only asks for the recovery, which the search runs between
 // expansions.
