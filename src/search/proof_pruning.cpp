@@ -18,6 +18,7 @@
 
 uint8_t prune_changed = 0;
 uint8_t terminal_fix_announced = 0;
+const NODE* research_target = nullptr;
 
 namespace {
 
@@ -25,9 +26,11 @@ inline bool set_aside_open(const NODE* c) { return node_set_aside(c) && !(c->sta
 
 // The recovery (run_phase 10) can run in the middle of a walk of the tree that
 // searches as it goes: the line in node_stack, each node of which the walk or
-// its search still holds, stays whatever the lengths say. The walk's own
-// pruning takes it afterwards.
-inline bool held_by_line(const NODE* n) { return run_phase == 10 && node_stack[n->depth] == n; }
+// its search still holds, and the node a re-search will write into, stay
+// whatever the lengths say. The walk's own pruning takes them afterwards.
+inline bool held_by_line(const NODE* n) {
+    return run_phase == 10 && (node_stack[n->depth] == n || n == research_target);
+}
 
 // A child leaves the tree: its subtree is released, then the node itself (a
 // stored solved node stays in its table).

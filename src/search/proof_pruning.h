@@ -9,6 +9,11 @@ void prune_to_optimal_lengths(NODE* ndp);
 // Node-table sweeps, modes 0, 1, 7 and 9.
 void sweep_node_tables(int mode);
 
+// A node of the tree whose re-search runs on a copy outside it and is written
+// back into it: a recovery during that search leaves it, as it leaves the line
+// in node_stack.
+extern const NODE* research_target;
+
 // 0xff when a pass changed the tree, so that its driver repeats.
 extern uint8_t prune_changed;
 // 0xff once the terminal-line correction was announced in the current pass.

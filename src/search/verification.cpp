@@ -255,15 +255,15 @@ void scan_variation_short_mates(NODE* ndp) {
     int column = 0;
     if (listing) column = list_variation_node(ndp);
     bool changed = false;
-    for (NODE* c = node_at(ndp->next); c;) {
-        NODE* following = node_at(c->sibling);
+    // The child searched again stays in the list (research_target), so the
+    // walk goes on from it.
+    for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
         bool candidate = !node_disproven(c) && !(node_set_aside(c) && !(c->status & NS_LOOP));
         if (candidate && node_proven(c) && !attacker_to_move(c->depth) && short_mate_found != 0xff) candidate = false;
         if (candidate) {
             if (listing) column = print_line_move(c, column);
             if (research_variation(c) == -1) changed = true;
         }
-        c = following;
     }
     if (changed) {
         for (int ply = d; ply >= 0; --ply) {
@@ -291,7 +291,9 @@ int research_variation(NODE* ndp) {
     full_move_limit = move_limit;
     move_limit = static_cast<uint16_t>(limit);
     NODE* copy = fresh_copy(ndp);
+    research_target = ndp;
     search_fresh(copy);
+    research_target = nullptr;
     int result = 0;
     if (node_proven(copy)) {
         if (ndp->next) release_subtree(node_at(ndp->next));

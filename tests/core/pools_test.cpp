@@ -1,12 +1,15 @@
 // Position and node pools, child lists and the node shortage recovery.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/pools.h"
 #include "search/node_recovery.h"
 #include "search/node_tables.h"
+#include "search/proof_pruning.h"
 #include "support/pool_fixture.h"
 #include "support/program_run.h"
 #include "support/text_checks.h"
@@ -565,8 +568,9 @@ TEST_F(PoolTest, RecoveryKeepsTheCooksCounted) {
 // A recovery that comes while a walk of the proof tree searches (the terminal
 // fixes, the reply proofs, the variation and cook passes) leaves the walked
 // line in place, though the lengths would cut it: a longer attacker
-// alternative, a shorter defender reply, a reply with a refuted sibling. Off
-// that line the same tree is cut.
+// alternative, a shorter defender reply, a reply with a refuted sibling; and
+// the node that a re-search on a copy will write into. Off those the same
+// tree is cut.
 TEST_F(PoolTest, RecoveryKeepsTheWalkedLine) {
     NODE* line[8] = {};
     NODE** saved_stack = node_stack;
@@ -580,8 +584,9 @@ TEST_F(PoolTest, RecoveryKeepsTheWalkedLine) {
         push_child(parent, c);
         return c;
     };
-    for (bool walked : {true, false}) {
-        SCOPED_TRACE(walked);
+    enum Held { WALKED, RESEARCHED, NONE };
+    for (Held held : {WALKED, RESEARCHED, NONE}) {
+        SCOPED_TRACE(held);
         ndp_root = bare_node();
         ndp_root->PR_NO = 0, ndp_root->DP_NO = PN_INF, ndp_root->rest_len = 5;
         add(ndp_root, 0, PN_INF, 4);
@@ -593,14 +598,16 @@ TEST_F(PoolTest, RecoveryKeepsTheWalkedLine) {
         NODE* open = add(reply, 1, 1, 0xffff);
         NODE* walk[] = {ndp_root, longer, shorter, reply, open};
         std::fill(std::begin(line), std::end(line), nullptr);
-        for (int i = 0; i < (walked ? 5 : 1); ++i) line[i] = walk[i];
+        for (int i = 0; i < (held == WALKED ? 5 : 1); ++i) line[i] = walk[i];
+        research_target = held == RESEARCHED ? longer : nullptr;
         run_phase = 3;
         run_node_recovery();
+        research_target = nullptr;
         EXPECT_EQ(run_phase, 3);
-        const size_t kept = walked ? 2 : 1;
-        EXPECT_EQ(child_indices(ndp_root).size(), kept);
-        if (!walked) continue;
-        EXPECT_EQ(child_indices(longer).size(), 2u);
+        EXPECT_EQ(child_indices(ndp_root).size(), held == NONE ? 1u : 2u);
+        if (held == NONE) continue;
+        EXPECT_EQ(child_indices(longer).size(), held == WALKED ? 2u : 1u);
+        if (held == RESEARCHED) continue;
         EXPECT_EQ(child_indices(shorter), std::vector<uint32_t>{node_index(reply)});
         EXPECT_TRUE(node_proven(reply));
         EXPECT_EQ(child_indices(reply).size(), 2u);
