@@ -27,6 +27,30 @@ std::vector<uint32_t> child_indices(const NODE* parent) {
     return v;
 }
 
+// A search line and move limit of the test's own, given back at its end.
+struct OwnLine {
+    NODE* line[8] = {};
+    NODE** saved_stack = node_stack;
+    uint16_t saved_limit = move_limit;
+    explicit OwnLine(uint16_t limit) {
+        node_stack = line;
+        move_limit = limit;
+    }
+    ~OwnLine() {
+        node_stack = saved_stack;
+        move_limit = saved_limit;
+    }
+};
+
+// A new child of parent, one ply down, with these values.
+NODE* add_child(NODE* parent, uint32_t pr, uint32_t dp, uint16_t len = 0xffff) {
+    NODE* c = bare_node();
+    c->depth = static_cast<uint16_t>(parent->depth + 1);
+    c->PR_NO = pr, c->DP_NO = dp, c->rest_len = len;
+    push_child(parent, c);
+    return c;
+}
+
 TEST_F(PoolTest, FreshNodeAndReusedRecord) {
     NODE* n = alloc_node();
     EXPECT_NE(node_index(n), 0u);
@@ -469,38 +493,28 @@ TEST_F(PoolTest, NodeTablesGrowWithTheirEntries) {
 // releases the smallest open subtrees, but none on the searched line and none
 // that holds a proof.
 TEST_F(PoolTest, RecoveryReleasesTheSmallestOpenSubtrees) {
-    NODE* line[8] = {};
-    NODE** saved_stack = node_stack;
-    node_stack = line;
-    const uint16_t saved_limit = move_limit;
-    move_limit = 5;  // the attacker moves at even plies
-    auto add = [](NODE* parent, uint32_t pr, uint32_t dp) {
-        NODE* c = bare_node();
-        c->depth = static_cast<uint16_t>(parent->depth + 1);
-        c->PR_NO = pr, c->DP_NO = dp;
-        push_child(parent, c);
-        return c;
-    };
+    OwnLine own(5);  // the attacker moves at even plies
+    NODE** line = own.line;
     auto open_leaves = [&](NODE* parent, int n) {
-        for (int i = 0; i < n; ++i) add(parent, 1, 1);
+        for (int i = 0; i < n; ++i) add_child(parent, 1, 1);
     };
     ndp_root = bare_node();
     line[0] = ndp_root;
     std::vector<NODE*> small;
     for (int i = 0; i < 3; ++i) {
-        small.push_back(add(ndp_root, 2, 2));
+        small.push_back(add_child(ndp_root, 2, 2));
         open_leaves(small.back(), 10000);
     }
-    NODE* large = add(ndp_root, 2, 2);
+    NODE* large = add_child(ndp_root, 2, 2);
     open_leaves(large, 40000);
-    NODE* searched = add(ndp_root, 2, 2);
+    NODE* searched = add_child(ndp_root, 2, 2);
     open_leaves(searched, 100);
     line[1] = searched;
-    NODE* with_proof = add(ndp_root, 2, 2);
+    NODE* with_proof = add_child(ndp_root, 2, 2);
     open_leaves(with_proof, 10000);
-    NODE* proven = add(with_proof, 0, PN_INF);
+    NODE* proven = add_child(with_proof, 0, PN_INF);
     proven->rest_len = 1;
-    add(proven, 0, PN_INF)->rest_len = 0;
+    add_child(proven, 0, PN_INF, 0);
 
     node_free = 0;
     node_blocks = 1;  // the recovery needs 10,000 free nodes and aims at 25,000
@@ -524,20 +538,14 @@ TEST_F(PoolTest, RecoveryReleasesTheSmallestOpenSubtrees) {
     node_blocks = 1;
     ChildRun r = run_in_child([] { run_node_recovery(); });
     EXPECT_EQ(r.exit_code, 9);
-    node_stack = saved_stack;
-    move_limit = saved_limit;
 }
 
 // The recovery cuts the tree to its optimal lengths as the verification stands:
 // once cooks are counted, a proven attacker alternative longer than the shortest
 // (a longer cook of /XXD) keeps its place.
 TEST_F(PoolTest, RecoveryKeepsTheCooksCounted) {
-    NODE* line[4] = {};
-    NODE** saved_stack = node_stack;
-    node_stack = line;
+    OwnLine own(15);  // the attacker moves at even plies
     const int saved_passes = pass_count;
-    const uint16_t saved_limit = move_limit;
-    move_limit = 15;  // the attacker moves at even plies
     struct Case {
         int cooks;
         size_t children_left;
@@ -545,15 +553,9 @@ TEST_F(PoolTest, RecoveryKeepsTheCooksCounted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cooks);
         ndp_root = bare_node();
-        line[0] = ndp_root;
+        own.line[0] = ndp_root;
         ndp_root->PR_NO = 0, ndp_root->DP_NO = PN_INF;
-        for (uint16_t len : {13, 15}) {
-            NODE* alternative = bare_node();
-            alternative->depth = 1;
-            alternative->PR_NO = 0, alternative->DP_NO = PN_INF;
-            alternative->rest_len = len;
-            push_child(ndp_root, alternative);
-        }
+        for (uint16_t len : {13, 15}) add_child(ndp_root, 0, PN_INF, len);
         pass_count = c.cooks;
         run_phase = 4;
         run_node_recovery();
@@ -561,8 +563,6 @@ TEST_F(PoolTest, RecoveryKeepsTheCooksCounted) {
         EXPECT_EQ(run_phase, 4);
     }
     pass_count = saved_passes;
-    move_limit = saved_limit;
-    node_stack = saved_stack;
 }
 
 // A recovery that comes while a walk of the proof tree searches (the terminal
@@ -572,32 +572,22 @@ TEST_F(PoolTest, RecoveryKeepsTheCooksCounted) {
 // the node that a re-search on a copy will write into. Off those the same
 // tree is cut.
 TEST_F(PoolTest, RecoveryKeepsTheWalkedLine) {
-    NODE* line[8] = {};
-    NODE** saved_stack = node_stack;
-    node_stack = line;
-    const uint16_t saved_limit = move_limit;
-    move_limit = 7;  // the attacker moves at even plies
-    auto add = [](NODE* parent, uint32_t pr, uint32_t dp, uint16_t len) {
-        NODE* c = bare_node();
-        c->depth = static_cast<uint16_t>(parent->depth + 1);
-        c->PR_NO = pr, c->DP_NO = dp, c->rest_len = len;
-        push_child(parent, c);
-        return c;
-    };
+    OwnLine own(7);  // the attacker moves at even plies
+    NODE** line = own.line;
     enum Held { WALKED, RESEARCHED, NONE };
     for (Held held : {WALKED, RESEARCHED, NONE}) {
         SCOPED_TRACE(held);
         ndp_root = bare_node();
         ndp_root->PR_NO = 0, ndp_root->DP_NO = PN_INF, ndp_root->rest_len = 5;
-        add(ndp_root, 0, PN_INF, 4);
-        NODE* longer = add(ndp_root, 0, PN_INF, 6);
-        add(longer, 0, PN_INF, 5);
-        NODE* shorter = add(longer, 0, PN_INF, 3);
-        NODE* reply = add(shorter, 0, PN_INF, 2);
-        add(reply, PN_INF, 0, 0);
-        NODE* open = add(reply, 1, 1, 0xffff);
+        add_child(ndp_root, 0, PN_INF, 4);
+        NODE* longer = add_child(ndp_root, 0, PN_INF, 6);
+        add_child(longer, 0, PN_INF, 5);
+        NODE* shorter = add_child(longer, 0, PN_INF, 3);
+        NODE* reply = add_child(shorter, 0, PN_INF, 2);
+        add_child(reply, PN_INF, 0, 0);
+        NODE* open = add_child(reply, 1, 1, 0xffff);
         NODE* walk[] = {ndp_root, longer, shorter, reply, open};
-        std::fill(std::begin(line), std::end(line), nullptr);
+        std::fill(std::begin(own.line), std::end(own.line), nullptr);
         for (int i = 0; i < (held == WALKED ? 5 : 1); ++i) line[i] = walk[i];
         research_target = held == RESEARCHED ? longer : nullptr;
         run_phase = 3;
@@ -612,8 +602,6 @@ TEST_F(PoolTest, RecoveryKeepsTheWalkedLine) {
         EXPECT_TRUE(node_proven(reply));
         EXPECT_EQ(child_indices(reply).size(), 2u);
     }
-    move_limit = saved_limit;
-    node_stack = saved_stack;
 }
 
 // Under # the pool keeps a reserve once it cannot grow: alloc_node goes on handing
