@@ -350,6 +350,7 @@ bool expand_and(NODE* ndp, PHASE* php) {
         return false;
     }
     take_new_children<Side::Yo>(ndp, php);
+    if (hand_dominance_on) note_replies_complete(ndp);
     if (scond_flags & SC_ABSTINENT) prune_yo_abstinent(ndp, php);
     else if (scond_flags & SC_GREEDY) prune_yo_greedy(ndp, php);
     else if (fcond_flags & FC_MAXI) prune_yo_maxi(ndp, php);

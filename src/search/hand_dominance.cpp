@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include "core/pools.h"
 #include "problem/pieces.h"
@@ -93,6 +94,13 @@ struct RecordTable {
 
 RecordTable proofs, refutations;
 bool judged = false;  // whether this main search was looked at
+// One bit a node index: the defender's nodes whose replies were cut.
+std::vector<uint64_t> replies_cut;
+
+bool replies_were_cut(const NODE* ndp) {
+    const uint32_t i = node_index(ndp);
+    return i / 64 < replies_cut.size() && (replies_cut[i / 64] >> (i % 64) & 1) != 0;
+}
 
 // The shortest record that proves (board, side, hands) within max_len moves.
 const Record* find(uint64_t board_key, bool attacker, Hand hi, Hand yo, uint32_t max_len) {
@@ -230,6 +238,7 @@ void begin_hand_dominance() {
 }
 
 void end_hand_dominance() {
+    std::vector<uint64_t>().swap(replies_cut);
     memory_limit += proofs.bytes + refutations.bytes;
     proofs.close();
     refutations.close();
@@ -287,7 +296,8 @@ void record_proof(const NODE* ndp, const PHASE* php) {
         }
     } else {
         // Every reply proven on its own; one set aside (held on the line) leaves
-        // the proof to the line.
+        // the proof to the line, and replies cut from the list leave it unknown.
+        if (replies_were_cut(ndp)) return;
         for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
             if (!node_proven(c) || c->rest_len == 0xffff || (c->status & NS_LOOP)) return;
             needed = each_most(needed, child_needs(c, hi, after_move(yo, c->move)));
@@ -295,6 +305,18 @@ void record_proof(const NODE* ndp, const PHASE* php) {
         needed = with_interposable_kinds(needed, php, hi, yo);
     }
     store(ndp->board_key, attacker_to_move(ndp->depth), each_least(needed, hi), hi + yo, ndp->rest_len);
+}
+
+void note_replies_cut(const NODE* ndp) {
+    if (!hand_dominance_on) return;
+    const uint32_t i = node_index(ndp);
+    if (i / 64 >= replies_cut.size()) replies_cut.resize(std::max<size_t>(i / 64 + 1, 2 * replies_cut.size()));
+    replies_cut[i / 64] |= uint64_t{1} << (i % 64);
+}
+
+void note_replies_complete(const NODE* ndp) {
+    const uint32_t i = node_index(ndp);
+    if (i / 64 < replies_cut.size()) replies_cut[i / 64] &= ~(uint64_t{1} << (i % 64));
 }
 
 bool refute_by_dominance(NODE* child, const PHASE* cp) {

@@ -43,6 +43,12 @@ bool prove_by_dominance(NODE* child, const PHASE* cp);
 void record_mate_leaf(const NODE* child, const PHASE* cp);
 // A node proven by its search, its position php on the current line.
 void record_proof(const NODE* ndp, const PHASE* php);
+// The length pruning released replies of this defender's node: its list no
+// longer names every reply, so no proof is recorded from it until it is
+// expanded again.
+void note_replies_cut(const NODE* ndp);
+// The node's list names every reply again (it was just expanded).
+void note_replies_complete(const NODE* ndp);
 // A fresh child refuted through a record: set disproven.
 bool refute_by_dominance(NODE* child, const PHASE* cp);
 // A node disproven under the count in force, its position php: recorded for

@@ -13,6 +13,7 @@
 #include "report/verdict.h"
 #include "search/devil.h"
 #include "search/dfpns.h"
+#include "search/hand_dominance.h"
 #include "search/node_tables.h"
 #include "search/verification.h"
 
@@ -33,13 +34,14 @@ inline bool held_by_line(const NODE* n) {
 }
 
 // A child leaves the tree: its subtree is released, then the node itself (a
-// stored solved node stays in its table).
-void release_child(NODE* c, NODE* parent) {
-    if (held_by_line(c)) return;
+// stored solved node stays in its table). False when the line holds it.
+bool release_child(NODE* c, NODE* parent) {
+    if (held_by_line(c)) return false;
     if (c->next) release_subtree(node_at(c->next));
     c->next = 0;
     unlink_child(c, parent);
     release_node(c);
+    return true;
 }
 
 bool has_refuted_child(const NODE* ndp) {
@@ -65,7 +67,8 @@ void keep_longest_lines(NODE* ndp) {
         if (node_proven(c) && c->rest_len > greatest) greatest = c->rest_len;
     for (NODE* c = node_at(ndp->next); c;) {
         NODE* following = node_at(c->sibling);
-        if (set_aside_open(c) || (node_proven(c) && c->rest_len < greatest)) release_child(c, ndp);
+        if ((set_aside_open(c) || (node_proven(c) && c->rest_len < greatest)) && release_child(c, ndp))
+            note_replies_cut(ndp);
         c = following;
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "search/hand_dominance.h"
+#include "search/proof_pruning.h"
 #include "support/fake_game.h"
 
 namespace {
@@ -121,6 +122,48 @@ TEST_F(HandDominanceTest, AProofByADropNeedsThePieceDropped) {
     EXPECT_TRUE(looked_up({{0, 1, 0, 0, 0, 1}, {}}, 2)) << "the pawn is not needed";
     EXPECT_FALSE(looked_up({{0, 1}, {0, 0, 0, 0, 0, 1}}, 0)) << "no gold to drop";
     EXPECT_FALSE(looked_up({{0, 0, 0, 0, 0, 1}, {0, 1}}, 9)) << "no move left";
+}
+
+// A defender's node takes its proof pieces from all its replies: one reply
+// needs the attacker's gold, another nothing. Once the length pruning has cut
+// the shorter reply from the list, the node records no proof, rather than one
+// that holds without the gold.
+TEST_F(HandDominanceTest, ADefenderNodeWithCutRepliesRecordsNoProof) {
+    start();
+    PHASE& root_position = *phase_stack[0];
+    root_position.hi_hand[KI] = 1;
+    root_position.yo_hand[FU] = 1;
+    const Hands with_gold{{0, 0, 0, 0, 0, 1}, {0, 1}}, without{{0}, {0, 1, 0, 0, 0, 1}};
+    auto child_of = [](NODE* parent, uint64_t board, uint16_t len, MOVE move) {
+        NODE* c = bare_node();
+        c->depth = static_cast<uint16_t>(parent->depth + 1);
+        c->board_key = board;
+        c->PR_NO = 0, c->DP_NO = PN_INF, c->rest_len = len;
+        c->move = move;
+        push_child(parent, c);
+        return c;
+    };
+    // The cut list first: the full one records on the same board.
+    for (bool cut : {true, false}) {
+        SCOPED_TRACE(cut);
+        NODE* root = bare_node();
+        root->PR_NO = 0, root->DP_NO = PN_INF, root->rest_len = 5;
+        NODE* defender = child_of(root, root_position.board_key, 4, board_move(PC_KI, 5, 3, 5, 2));
+        child_of(defender, 0x2001 + cut, 1, board_move(PC_OU, 5, 1, 4, 1));  // no record: the whole hand
+        NODE* longer = child_of(defender, 0x3001 + cut, 3, board_move(PC_OU, 5, 1, 6, 1));
+        NODE* mate = child_of(longer, 0x4001 + cut, 0, board_move(PC_KI, 5, 2, 6, 2));
+        PHASE mated = position(with_gold);
+        record_mate_leaf(mate, &mated);
+        record_proof(longer, &mated);  // needs nothing
+        if (cut) {
+            prune_to_optimal_lengths(root);
+            ASSERT_EQ(node_at(defender->next), longer);
+        }
+        PHASE here = position(with_gold);
+        record_proof(defender, &here);
+        EXPECT_EQ(looked_up(with_gold, 1), !cut);
+        EXPECT_FALSE(looked_up(without, 1));
+    }
 }
 
 // A refutation covers the same board with the attacker holding no more and the
