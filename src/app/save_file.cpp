@@ -154,8 +154,11 @@ void write_save_head(FILE* out) {
     format_bm_option(out);
     // A resumed run keeps the brief output and the memory reserve it had.
     if (brief_output == 2) std::fputs("/B2\n", out);
-    if (memory_reserve_unit == 'G') std::fprintf(out, "/ESM=%uG\n", memory_reserve >> 30);
-    else if (memory_reserve_unit == 'M') std::fprintf(out, "/ESM=%uM\n", memory_reserve >> 20);
+    // Rounded up: a reserve cut to the 32-bit limit (/ESM=4G and above) reads
+    // back as that limit, not a unit less.
+    const uint64_t reserve = memory_reserve;
+    if (memory_reserve_unit == 'G') std::fprintf(out, "/ESM=%uG\n", unsigned((reserve + (1u << 30) - 1) >> 30));
+    else if (memory_reserve_unit == 'M') std::fprintf(out, "/ESM=%uM\n", unsigned((reserve + (1u << 20) - 1) >> 20));
     else if (memory_reserve != DEFAULT_MEMORY_RESERVE) std::fprintf(out, "/ESM=%u\n", memory_reserve);
     write_fairy_options(out);
     format_x_options(out);

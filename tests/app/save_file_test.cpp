@@ -466,6 +466,9 @@ TEST_F(SaveFileTest, HeadKeepsBriefOutputAndMemoryReserve) {
         {2, 1u << 30, 'G', {"\n/B2\n", "\n/ESM=1G\n"}},
         {0, 300u << 20, 'M', {"\n/ESM=300M\n"}},
         {0, 123456, ' ', {"\n/ESM=123456\n"}},
+        // Cut to the 32-bit limit, the reserve is written as what reads back as it.
+        {0, 0xffffffffu, 'G', {"\n/ESM=4G\n"}},
+        {0, 0xffffffffu, 'M', {"\n/ESM=4096M\n"}},
     };
     for (const auto& c : cases) {
         brief_output = c.brief;
