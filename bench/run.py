@@ -16,7 +16,10 @@ final count is read, its passes' positions do not add up to it, or a proven
 problem shows no verification pass.
 
 Usage: bench/run.py [--binary build/zorp] [--limit SECONDS] [--midlength]
-                    [--passes] [--compare OTHER] [--jobs N] [--check] [problem files...]
+                    [--passes] [--compare OTHER] [--jobs N] [--check] [problems...]
+
+A problem is a file, or a problem of the list named by its file name, with or
+without .txt (muso_002_55).
 """
 import argparse
 import os
@@ -102,6 +105,19 @@ def listed_problems(listing="problems.txt", folder="problems"):
             if fields and not fields[0].startswith("#"):
                 known[os.path.join(HERE, folder, fields[0])] = int(fields[1])
     return known
+
+
+def resolve_problem(name, known):
+    """A problem file named on the command line: a path, or the name of a listed
+    problem with or without its .txt. Anything else ends the run: the program
+    would only fail to read it, and the row would look like a result."""
+    if os.path.isfile(name):
+        return name
+    for path in known:
+        base = os.path.basename(path)
+        if name in (base, os.path.splitext(base)[0]):
+            return path
+    sys.exit(f"run.py: no problem file {name} (neither a path nor a problem of the list)")
 
 
 # The announcements that open a pass, and the pass they open.
@@ -215,7 +231,7 @@ def main():
     ap.add_argument("problems", nargs="*")
     args = ap.parse_args()
     known = listed_problems("midlength.txt", "midlength") if args.midlength else listed_problems()
-    problems = args.problems or list(known)
+    problems = [resolve_problem(p, known) for p in args.problems] or list(known)
     binaries = [args.binary] + ([args.compare] if args.compare else [])
     labels = ["A", "B"] if args.compare else [""]
     split = args.passes or args.compare
