@@ -26,6 +26,7 @@
 #include "search/node_recovery.h"
 #include "search/node_tables.h"
 #include "search/progress.h"
+#include "search/proof_replay.h"
 #include "search/trace.h"
 #include "search/verification.h"
 
@@ -497,6 +498,9 @@ void threshold_loop(NODE* ndp, PHASE* php) {
                 dn_threshold[ply + 1] = dn_threshold[ply] < margin ? dn_threshold[ply] : margin;
             }
             descend<S, Self>(ndp, php, c);
+            // Another piece dropped or moved where the proven child went: its proof may hold.
+            if constexpr (!Or && !Self)
+                if (node_proven(c) && proof_replay_on()) replay_to_siblings(ndp, php, c);
             trace_loop_step(ndp);
             v = child_values<!Or>(ndp);
             ndp->PR_NO = v.pn;

@@ -49,6 +49,18 @@ Hand after_move(Hand h, const MOVE& m) {
     return h;
 }
 
+// The proof pieces before the attacker's move m, from those after it: a drop
+// needs the piece dropped, a capture brings one in.
+Hand before_check(Hand after, const MOVE& m) {
+    Hand needed = after;
+    if (m.from == NOP) needed = with_count(needed, m.pc, count_of(needed, m.pc) + 1);
+    if (m.cap != NO_PIECE) {
+        const int u = m.cap & BB_BASE;
+        needed = with_count(needed, u, std::max(0, count_of(needed, u) - 1));
+    }
+    return needed;
+}
+
 struct Record {
     uint64_t board_key;
     // A proof: the proof pieces, and both hands together at the proven position.
@@ -209,6 +221,15 @@ Hand child_needs(const NODE* c, Hand hi, Hand yo) {
     return r ? r->first : hi;
 }
 
+// A mated position (the defender to move): it needs the kinds a drop could
+// have stopped the check with.
+Hand store_mate(uint64_t board_key, const PHASE* q) {
+    const Hand hi = pack(q->hi_hand), yo = pack(q->yo_hand);
+    const Hand needed = with_interposable_kinds(0, q, hi, yo);
+    store(board_key, false, needed, hi + yo, 0);
+    return needed;
+}
+
 bool qualifies() {
     if (fcond_flags != 0 || scond_flags != 0 || trace_level != 0 || (debug_flags & 0x03)) return false;
     if ((search_opts & (SO_HAS | SO_YAS)) || given_moves_capacity != 0 || fairy_kinds_used != 0) return false;
@@ -271,10 +292,7 @@ bool prove_by_dominance(NODE* child, const PHASE* cp) {
     return true;
 }
 
-void record_mate_leaf(const NODE* child, const PHASE* cp) {
-    const Hand hi = pack(cp->hi_hand), yo = pack(cp->yo_hand);
-    store(child->board_key, false, with_interposable_kinds(0, cp, hi, yo), hi + yo, 0);
-}
+void record_mate_leaf(const NODE* child, const PHASE* cp) { store_mate(child->board_key, cp); }
 
 void record_proof(const NODE* ndp, const PHASE* php) {
     if ((ndp->status & NS_LOOP) || ndp->rest_len == 0xffff) return;
@@ -288,12 +306,7 @@ void record_proof(const NODE* ndp, const PHASE* php) {
                 proof = c;
         if (proof == nullptr) return;
         const MOVE& m = proof->move;
-        needed = child_needs(proof, after_move(hi, m), yo);
-        if (m.from == NOP) needed = with_count(needed, m.pc, count_of(needed, m.pc) + 1);
-        if (m.cap != NO_PIECE) {
-            const int u = m.cap & BB_BASE;
-            needed = with_count(needed, u, std::max(0, count_of(needed, u) - 1));
-        }
+        needed = before_check(child_needs(proof, after_move(hi, m), yo), m);
     } else {
         // Every reply proven on its own; one set aside (held on the line) leaves
         // the proof to the line, and replies cut from the list leave it unknown.
@@ -382,3 +395,28 @@ void record_refutation(NODE* ndp, const PHASE* php, bool unbounded) {
 void tie_to_line(NODE* ndp, int plies) {
     if (plies > line_tie(ndp)) ndp->status = uint16_t((ndp->status & ~NS_LINE_TIE) | (plies << 4));
 }
+
+ProofPieces replayed_leaf_pieces(const PHASE* q, bool attacker, uint16_t len) {
+    const Hand hi = pack(q->hi_hand), yo = pack(q->yo_hand);
+    const Record* r = find(q->board_key, attacker, hi, yo, len);
+    return r ? r->first : hi;
+}
+
+ProofPieces record_replayed_mate(const PHASE* q) { return store_mate(q->board_key, q); }
+
+ProofPieces record_replayed_check(const PHASE* q, const MOVE& m, ProofPieces below, uint16_t len) {
+    const Hand hi = pack(q->hi_hand), yo = pack(q->yo_hand);
+    const Hand needed = each_least(before_check(below, m), hi);
+    store(q->board_key, true, needed, hi + yo, len);
+    return needed;
+}
+
+ProofPieces record_replayed_replies(const PHASE* q, ProofPieces below, uint16_t len) {
+    const Hand hi = pack(q->hi_hand), yo = pack(q->yo_hand);
+    const Hand needed = each_least(with_interposable_kinds(below, q, hi, yo), hi);
+    store(q->board_key, false, needed, hi + yo, len);
+    return needed;
+}
+
+ProofPieces most_pieces(ProofPieces a, ProofPieces b) { return each_most(a, b); }
+

@@ -59,3 +59,16 @@ void record_refutation(NODE* ndp, const PHASE* php, bool unbounded);
 // The node's result rests on the line up to `plies` plies above it (7: all
 // the way up).
 void tie_to_line(NODE* ndp, int plies);
+
+// Proof pieces of a proof replayed position by position (proof_replay.h),
+// each node recorded as the search records its own: a leaf proven in the
+// node table or by a record (the record's pieces, else the whole hand), a
+// mate, an attacker's check with the pieces below it, a defender's node with
+// the most of its replies' pieces.
+using ProofPieces = uint64_t;
+ProofPieces replayed_leaf_pieces(const PHASE* q, bool attacker, uint16_t len);
+ProofPieces record_replayed_mate(const PHASE* q);
+ProofPieces record_replayed_check(const PHASE* q, const MOVE& m, ProofPieces below, uint16_t len);
+ProofPieces record_replayed_replies(const PHASE* q, ProofPieces below, uint16_t len);
+ProofPieces most_pieces(ProofPieces a, ProofPieces b);
+

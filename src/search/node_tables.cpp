@@ -135,6 +135,8 @@ NODE* lookup_node_devil(NODE* child) {
 
 void insert_hi_node(NODE* ndp) { insert_node<Side::Hi, false>(ndp); }
 void insert_yo_node(NODE* ndp) { insert_node<Side::Yo, false>(ndp); }
+NODE* find_hi_entry(const NODE* probe) { return find_match<Side::Hi>(probe); }
+NODE* find_yo_entry(const NODE* probe) { return find_match<Side::Yo>(probe); }
 void lookup_hi_node(NODE* child) { lookup_node<Side::Hi>(child); }
 void lookup_yo_node(NODE* child) { lookup_node<Side::Yo>(child); }
 int store_hi_node(NODE* ndp) { return store_node<Side::Hi>(ndp); }

@@ -14,6 +14,9 @@ int store_hi_node(NODE* ndp);
 int store_yo_node(NODE* ndp);
 int store_hi_node_devil(NODE* ndp);
 int store_yo_node_devil(NODE* ndp);
+// The entry of the same depth, keys and repetition count (nullptr when none).
+NODE* find_hi_entry(const NODE* probe);
+NODE* find_yo_entry(const NODE* probe);
 // The matching entry (nullptr when none); its values are copied into the child
 // unless it is (0, 0) or a proven loop entry.
 NODE* lookup_hi_node_devil(NODE* child);
