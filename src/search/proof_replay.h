@@ -2,17 +2,18 @@
 // its moves went to (another piece interposed on the same square) is often
 // answered by the same attacker's moves. The sibling's proof tree is walked
 // on the new position: at each attacker's node the proof's move, where it is
-// legal there; at each defender's node every legal reply, each one found in
-// the proof. A position is settled where it is the proof's own, where the
-// node table holds it proven, where a hand-dominance record proves it, or
-// where it is mate; anything else ends the replay without a result.
+// legal there; at each defender's node every legal reply, each one answered
+// by the proof of the same reply or else of another reply to its square. A
+// position is settled where the node table holds it proven, where a
+// hand-dominance record proves it, or where it is mate; anything else ends
+// the replay without a result.
 #pragma once
 
 #include "core/records.h"
 
 // Plain # with the standard pieces while the main search is guided.
 bool proof_replay_on();
-// The child proven of the defender's node ndp (position php) was searched
-// and proven: its proof is replayed on the siblings open still that moved to
+// The child `proven` of the defender's node ndp (position php) was searched
+// and proven: its proof is replayed on the siblings still open that moved to
 // the same square. True when one of them was proven so.
 bool replay_to_siblings(const NODE* ndp, PHASE* php, const NODE* proven);
