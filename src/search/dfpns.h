@@ -19,8 +19,8 @@ void solve_yo_self(NODE* root);
 // one after another (child_values), and a plain # shares its proofs between
 // positions that differ only in the hands (hand_dominance.h) and replays a
 // proven interposition's proof on the others to the same square
-// (proof_replay.h); the short-mate search starts with the solved positions of
-// the main search.
+// (proof_replay.h), as does its short-mate check; the short-mate search starts
+// with the solved positions of the main search.
 // Every problem solved within the plain positions is thus solved exactly as
 // before, whatever the guidance would choose.
 constexpr uint64_t UNGUIDED_POSITIONS = 500000;

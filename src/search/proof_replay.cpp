@@ -197,7 +197,11 @@ bool replay_sibling(const NODE* a, PHASE* php, NODE* b) {
 
 }  // namespace
 
-bool proof_replay_on() { return search_guided && hand_dominance_on && main_search_running; }
+bool short_mate_check_running = false;
+
+bool proof_replay_on() {
+    return search_guided && hand_dominance_on && (main_search_running || short_mate_check_running);
+}
 
 bool replay_to_siblings(const NODE* ndp, PHASE* php, const NODE* proven) {
     if (!proven_result(proven)) return false;

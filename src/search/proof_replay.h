@@ -11,7 +11,10 @@
 
 #include "core/records.h"
 
-// Plain # with the standard pieces while the main search is guided.
+// Set while the short-mate check searches from its second root.
+extern bool short_mate_check_running;
+// Plain # with the standard pieces while the main search, guided, or its
+// short-mate check runs (the other verification passes do not replay).
 bool proof_replay_on();
 // The child `proven` of the defender's node ndp (position php) was searched
 // and proven: its proof is replayed on the siblings still open that moved to

@@ -17,6 +17,7 @@
 #include "search/node_recovery.h"
 #include "search/node_tables.h"
 #include "search/proof_pruning.h"
+#include "search/proof_replay.h"
 #include "search/trace.h"
 
 uint8_t short_mate_found = 0;
@@ -189,9 +190,9 @@ void check_short_mates(NODE* root) {
     NODE* second = fresh_copy(root);
     root->sibling = node_index(second);
     ndp_root = second;
-    open_subtrees_releasable = true;
+    open_subtrees_releasable = short_mate_check_running = true;
     search_fresh(second);
-    open_subtrees_releasable = false;
+    open_subtrees_releasable = short_mate_check_running = false;
     if (node_proven(second)) {
         const int length = second->depth + second->rest_len;
         std::snprintf(text, sizeof text, "%d手の早詰を検出しました...\n\n", length);
