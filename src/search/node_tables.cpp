@@ -288,6 +288,16 @@ NODE* select_child(const NODE* ndp, uint32_t* second) {
 
 }  // namespace
 
+// The last drop not proven yet (nor set aside) among the drops to the square
+// of the first one, which start at first.
+template <bool And>
+const NODE* last_open_drop(const NODE* first) {
+    const NODE* last = nullptr;
+    for (const NODE* x = first; x && x->move.from == NOP && x->move.to == first->move.to; x = node_at(x->sibling))
+        if (value_of<!And>(x) != 0 && !node_set_aside(x)) last = x;
+    return last;
+}
+
 // The minimum, sum and selection rules above, merged into one walk of the list.
 template <bool And>
 ChildValues child_values(const NODE* ndp) {
@@ -299,13 +309,17 @@ ChildValues child_values(const NODE* ndp) {
     uint32_t best = PN_INF, tie = 0, second = PN_INF;
     bool selecting = true;
     // In a guided main search the defender's drops on one square (generated
-    // together, kept together by the class sort) are taken in turn: a drop
-    // after one there that is not proven yet neither counts nor is chosen,
-    // unless disproven. (It finds proofs sooner and disproofs later, so the
-    // verification, which mostly refutes, takes every drop at once.)
+    // together, kept together by the class sort, the strongest piece first)
+    // are taken in turn from the weakest up: a drop there that is not proven
+    // yet neither counts nor is chosen while a later one is open too, unless
+    // disproven. The proof of the weakest interposition needs the least of
+    // what its capture brings, so it is the one that records and replays
+    // carry over to the others. (Taking drops in turn finds proofs sooner and
+    // disproofs later, so the verification, which mostly refutes, takes every
+    // drop at once.)
     const bool drops_in_turn = And && search_guided && main_search_running;
     int drop_square = NOP;
-    bool drop_waiting = false;
+    const NODE* drop_turn = nullptr;
     for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
         uint32_t v = value_of<And>(c);    // minimised and selected on
         uint32_t o = value_of<!And>(c);   // summed, the tie value
@@ -315,13 +329,12 @@ ChildValues child_values(const NODE* ndp) {
             } else {
                 if (c->move.to != drop_square) {
                     drop_square = c->move.to;
-                    drop_waiting = false;
+                    drop_turn = last_open_drop<And>(c);
                 }
-                if (drop_waiting && !node_set_aside(c)) {
+                if (c != drop_turn && o != 0 && !node_set_aside(c)) {
                     if (v == 0) infinite = true, least = 0;
                     continue;
                 }
-                if (o != 0 && !node_set_aside(c)) drop_waiting = true;
             }
         }
         if (o >= PN_INF) {

@@ -110,11 +110,14 @@ TEST_F(NodeTableTest, GuidedDefenderDropsOnOneSquareTakeTurns) {
         uint32_t pn, dn;
         int chosen;
     } cases[] = {
-        {"the second drop waits", true, true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 5, 2, 0},
+        // The list holds the drops on a square from the strongest piece down.
+        {"the first drop waits for the last", true, true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 6, 1, 1},
         {"plain, every drop counts", false, true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 9, 1, 1},
         {"the verification takes every drop", true, false, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 9, 1, 1},
-        {"its turn once the first is proven", true, true, {{0, INF, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 6, 1, 1},
-        {"a waiting drop disproven refutes", true, true, {{3, 2, 0, 0xffff, 0, a}, {INF, 0, 0, 0xffff, 0, a}, {2, 5}}, INF, 0, 0},
+        {"its turn once the last is proven", true, true, {{3, 2, 0, 0xffff, 0, a}, {0, INF, 0, 0xffff, 0, a}, {2, 5}}, 5, 2, 0},
+        {"three drops, the middle one proven", true, true,
+         {{3, 2, 0, 0xffff, 0, a}, {0, INF, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}}, 4, 1, 2},
+        {"a waiting drop disproven refutes", true, true, {{INF, 0, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, INF, 0, 1},
         {"drops on two squares", true, true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, b}}, 7, 1, 1},
     };
     for (const Case& c : cases) {
