@@ -288,13 +288,21 @@ NODE* select_child(const NODE* ndp, uint32_t* second) {
 
 }  // namespace
 
-// The last drop not proven yet (nor set aside) among the drops to the square
-// of the first one, which start at first.
+// The drop whose turn it is: on the first square in the list (drops on one
+// square stand together) that still has a drop not proven yet nor set aside,
+// the last such drop there. None when every drop is proven or set aside.
 template <bool And>
-const NODE* last_open_drop(const NODE* first) {
+const NODE* drop_turn_of(const NODE* ndp) {
+    int square = NOP;
     const NODE* last = nullptr;
-    for (const NODE* x = first; x && x->move.from == NOP && x->move.to == first->move.to; x = node_at(x->sibling))
-        if (value_of<!And>(x) != 0 && !node_set_aside(x)) last = x;
+    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
+        if (c->move.from != NOP) continue;
+        if (c->move.to != square) {
+            if (last) return last;
+            square = c->move.to;
+        }
+        if (value_of<!And>(c) != 0 && !node_set_aside(c)) last = c;
+    }
     return last;
 }
 
@@ -308,34 +316,25 @@ ChildValues child_values(const NODE* ndp) {
     NODE* chosen = nullptr;
     uint32_t best = PN_INF, tie = 0, second = PN_INF;
     bool selecting = true;
-    // In a guided main search the defender's drops on one square (generated
-    // together, kept together by the class sort, the strongest piece first)
-    // are taken in turn from the weakest up: a drop there that is not proven
-    // yet neither counts nor is chosen while a later one is open too, unless
-    // disproven. The proof of the weakest interposition needs the least of
-    // what its capture brings, so it is the one that records and replays
-    // carry over to the others. (Taking drops in turn finds proofs sooner and
+    // In a guided main search the defender's drops are taken one at a time:
+    // square by square in list order (the class sort puts the squares beside
+    // the king first), and on a square (its drops generated together, the
+    // strongest piece first) from the weakest piece up. A drop that is not
+    // proven yet neither counts nor is chosen while it waits for its turn,
+    // unless disproven. The proof of the weakest interposition needs the
+    // least of what its capture brings, so it is the one that records and
+    // replays carry over to the others; and the drops on the other squares
+    // kept out of the sum leave the attacker's choice of checks to the
+    // replies that can refute. (Taking drops in turn finds proofs sooner and
     // disproofs later, so the verification, which mostly refutes, takes every
     // drop at once.)
-    const bool drops_in_turn = And && search_guided && main_search_running;
-    int drop_square = NOP;
-    const NODE* drop_turn = nullptr;
+    const NODE* drop_turn = And && search_guided && main_search_running ? drop_turn_of<And>(ndp) : nullptr;
     for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
         uint32_t v = value_of<And>(c);    // minimised and selected on
         uint32_t o = value_of<!And>(c);   // summed, the tie value
-        if (drops_in_turn) {
-            if (c->move.from != NOP) {
-                drop_square = NOP;
-            } else {
-                if (c->move.to != drop_square) {
-                    drop_square = c->move.to;
-                    drop_turn = last_open_drop<And>(c);
-                }
-                if (c != drop_turn && o != 0 && !node_set_aside(c)) {
-                    if (v == 0) infinite = true, least = 0;
-                    continue;
-                }
-            }
+        if (drop_turn && c->move.from == NOP && c != drop_turn && o != 0 && !node_set_aside(c)) {
+            if (v == 0) infinite = true, least = 0;
+            continue;
         }
         if (o >= PN_INF) {
             infinite = true;

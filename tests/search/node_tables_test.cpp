@@ -99,9 +99,9 @@ TEST_F(NodeTableTest, MinimumsAndSums) {
     }
 }
 
-// In a guided main search the defender's drops on one square are taken one
-// after another.
-TEST_F(NodeTableTest, GuidedDefenderDropsOnOneSquareTakeTurns) {
+// In a guided main search the defender's drops are taken one after another:
+// square by square, and on one square from the last (weakest) up.
+TEST_F(NodeTableTest, GuidedDefenderDropsTakeTurns) {
     const int a = square_index(5, 2), b = square_index(5, 3);
     struct Case {
         const char* name;
@@ -118,7 +118,13 @@ TEST_F(NodeTableTest, GuidedDefenderDropsOnOneSquareTakeTurns) {
         {"three drops, the middle one proven", true, true,
          {{3, 2, 0, 0xffff, 0, a}, {0, INF, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}}, 4, 1, 2},
         {"a waiting drop disproven refutes", true, true, {{INF, 0, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, INF, 0, 1},
-        {"drops on two squares", true, true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, b}}, 7, 1, 1},
+        {"the second square waits for the first", true, true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, b}}, 3, 2, 0},
+        {"board moves count beside the turn", true, true,
+         {{2, 5}, {3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, b}, {1, 3}}, 6, 2, 1},
+        {"the second square's turn once the first is proven", true, true,
+         {{0, INF, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, b}, {3, 2, 0, 0xffff, 0, b}}, 3, 2, 2},
+        {"a disproven drop on a waiting square refutes", true, true,
+         {{3, 2, 0, 0xffff, 0, a}, {INF, 0, 0, 0xffff, 0, b}}, INF, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
