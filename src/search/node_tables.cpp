@@ -5,6 +5,7 @@
 #include "core/side.h"
 #include "search/dfpns.h"
 #include "search/node_recovery.h"
+#include "search/proof_replay.h"
 
 namespace {
 
@@ -325,10 +326,10 @@ ChildValues child_values(const NODE* ndp) {
     // least of what its capture brings, so it is the one that records and
     // replays carry over to the others; and the drops on the other squares
     // kept out of the sum leave the attacker's choice of checks to the
-    // replies that can refute. (Taking drops in turn finds proofs sooner and
-    // disproofs later, so the verification, which mostly refutes, takes every
-    // drop at once.)
-    const NODE* drop_turn = And && search_guided && main_search_running ? drop_turn_of<And>(ndp) : nullptr;
+    // replies that can refute. The check for a shorter mate takes them in turn
+    // too; the other verification passes take every drop at once.
+    const bool drops_in_turn = And && search_guided && (main_search_running || short_mate_check_running);
+    const NODE* drop_turn = drops_in_turn ? drop_turn_of<And>(ndp) : nullptr;
     for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {
         uint32_t v = value_of<And>(c);    // minimised and selected on
         uint32_t o = value_of<!And>(c);   // summed, the tie value

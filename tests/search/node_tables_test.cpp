@@ -7,6 +7,7 @@
 #include "search/dfpns.h"
 #include "search/node_recovery.h"
 #include "search/node_tables.h"
+#include "search/proof_replay.h"
 #include "support/pool_fixture.h"
 
 namespace {
@@ -30,6 +31,7 @@ protected:
     void TearDown() override {
         search_guided = false;
         main_search_running = false;
+        short_mate_check_running = false;
         stip_flags = STIP_MATE;
         fcond_flags = 0;
         devil_repeat_limit = 0x7fffffff;
@@ -109,11 +111,14 @@ TEST_F(NodeTableTest, GuidedDefenderDropsTakeTurns) {
         std::vector<Child> children;
         uint32_t pn, dn;
         int chosen;
+        bool short_check = false;  // the check for a shorter mate
     } cases[] = {
         // The list holds the drops on a square from the strongest piece down.
         {"the first drop waits for the last", true, true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 6, 1, 1},
         {"plain, every drop counts", false, true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 9, 1, 1},
         {"the verification takes every drop", true, false, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 9, 1, 1},
+        {"the check for a shorter mate takes turns", true, false,
+         {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 6, 1, 1, true},
         {"its turn once the last is proven", true, true, {{3, 2, 0, 0xffff, 0, a}, {0, INF, 0, 0xffff, 0, a}, {2, 5}}, 5, 2, 0},
         {"three drops, the middle one proven", true, true,
          {{3, 2, 0, 0xffff, 0, a}, {0, INF, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}}, 4, 1, 2},
@@ -130,6 +135,7 @@ TEST_F(NodeTableTest, GuidedDefenderDropsTakeTurns) {
         SCOPED_TRACE(c.name);
         search_guided = c.guided;
         main_search_running = c.main;
+        short_mate_check_running = c.short_check;
         std::vector<NODE*> nodes;
         NODE* p = parent_of(c.children, &nodes);
         ChildValues v = child_values<true>(p);
