@@ -276,8 +276,11 @@ void scan_variation_short_mates(NODE* ndp) {
         }
     }
     if (listing) emit_message("\n", 0, 0, 1);
+    // The walk follows the lines of full length only, a short mate of the whole
+    // problem or not: the proofs its own searches attach are shorter, and are
+    // not walked again.
     for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
-        if (on_full_line(c)) scan_variation_short_mates(c);
+        if (node_proven(c) && c->depth + c->rest_len == move_limit) scan_variation_short_mates(c);
 }
 
 int research_variation(NODE* ndp) {
