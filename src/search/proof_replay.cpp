@@ -198,10 +198,13 @@ bool replay_sibling(const NODE* a, PHASE* php, NODE* b) {
 }  // namespace
 
 bool short_mate_check_running = false;
+bool cook_search_running = false;
 
-bool proof_replay_on() {
-    return search_guided && hand_dominance_on && (main_search_running || short_mate_check_running);
+bool in_turn_search() {
+    return search_guided && (main_search_running || short_mate_check_running || cook_search_running);
 }
+
+bool proof_replay_on() { return hand_dominance_on && in_turn_search(); }
 
 bool replay_to_siblings(const NODE* ndp, PHASE* php, const NODE* proven) {
     if (!proven_result(proven)) return false;

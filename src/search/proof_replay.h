@@ -11,10 +11,15 @@
 
 #include "core/records.h"
 
-// Set while the short-mate check searches from its second root.
+// Set while the short-mate check searches from its second root, and while the
+// cook search runs.
 extern bool short_mate_check_running;
-// Plain # with the standard pieces while the main search, guided, or its
-// short-mate check runs (the other verification passes do not replay).
+extern bool cook_search_running;
+// A guided run's main search, short-mate check or cook search: the searches
+// that take the defender's drops in turn and replay proofs (the variation
+// pass and the corrections of the pruning do neither).
+bool in_turn_search();
+// Plain # with the standard pieces during those searches.
 bool proof_replay_on();
 // The child `proven` of the defender's node ndp (position php) was searched
 // and proven: its proof is replayed on the siblings still open that moved to

@@ -329,9 +329,9 @@ void check_cooks(NODE* root) {
     sweep_node_tables(0);
     sweep_node_tables(7);
     sweep_node_tables(9);
-    open_subtrees_releasable = true;
+    open_subtrees_releasable = cook_search_running = true;
     search_cooks(root);
-    open_subtrees_releasable = false;
+    open_subtrees_releasable = cook_search_running = false;
     if (pass_count != 0) {
         terminal_fix_announced = 0xff;
         prune_to_optimal(root);
