@@ -235,62 +235,46 @@ TEST_F(GameTest, LongerCookWithExtraDepth) {
 
 // A defence that the main search proved at full length allows a quicker mate:
 // the variation pass shortens it, and the longest defence alone is printed.
+// The walk follows the lines of full length only, after a short mate of the
+// whole problem too (announced as a mate in 9): the defence shortened by its
+// new search is not walked (its new proof holds both mates at its first move).
 TEST_F(GameTest, VariationShortMateIsRemoved) {
-    prepare(7, {}, {{PC_KI, 4}, {PC_GI, 2}});
-    const Path main = {drop(PC_KI, 61), mv(PC_OU, 51, 41), drop(PC_GI, 32), mv(PC_OU, 41, 42), drop(PC_KI, 53),
-                       mv(PC_OU, 42, 43), drop(PC_KI, 44)};
-    for (size_t k = 0; k + 1 < main.size(); ++k) moves(Path(main.begin(), main.begin() + static_cast<long>(k)), {main[k]});
-    mate(Path(main.begin(), main.end() - 1), main.back());
-    // The other defence: a 5-ply finish looked at first, a 3-ply one after it.
-    const Path other = {main[0], mv(PC_OU, 51, 52)};
-    moves({main[0]}, {other[1]});
-    const Path quick = {drop(PC_GI, 63), mv(PC_OU, 52, 53), drop(PC_KI, 54)};
-    const Path slow = {drop(PC_KI, 43), mv(PC_OU, 52, 62), drop(PC_GI, 72), mv(PC_OU, 62, 63), drop(PC_KI, 64)};
-    for (const Path* p : {&quick, &slow}) {
-        Path at = other;
-        for (size_t k = 0; k + 1 < p->size(); ++k) {
-            moves(at, {(*p)[k]});
-            at.push_back((*p)[k]);
+    for (int announced : {7, 9}) {
+        SCOPED_TRACE(announced);
+        if (announced != 7) {
+            TearDown();
+            positions.clear();
+            SetUp();
         }
-        mate(at, p->back());
-    }
-    const std::string text = solve();
-    EXPECT_TRUE(has(console, "検査深度 5 で変化早詰を除去します...")) << console;
-    EXPECT_EQ(solution_count, 1) << text;
-    EXPECT_TRUE(has(text, line_text(*this, main) + " まで 7手")) << text;
-    EXPECT_FALSE(has(text, "変化：")) << text;
-}
-
-// After a short mate of the whole problem the walk still follows the lines of
-// full length only: the defence shortened by its new search is not walked again
-// (its new proof holds both mates, at its first move).
-TEST_F(GameTest, VariationWalkAfterShortMateStaysOnFullLengthLines) {
-    prepare(9, {}, {{PC_KI, 4}, {PC_GI, 2}});
-    verbosity = 2;
-    const Path main = {drop(PC_KI, 61), mv(PC_OU, 51, 41), drop(PC_GI, 32), mv(PC_OU, 41, 42), drop(PC_KI, 53),
-                       mv(PC_OU, 42, 43), drop(PC_KI, 44)};
-    for (size_t k = 0; k + 1 < main.size(); ++k) moves(Path(main.begin(), main.begin() + static_cast<long>(k)), {main[k]});
-    mate(Path(main.begin(), main.end() - 1), main.back());
-    // The other defence: a 5-ply finish looked at first, a 3-ply one after it.
-    const Path other = {main[0], mv(PC_OU, 51, 52)};
-    moves({main[0]}, {other[1]});
-    const Path quick = {drop(PC_GI, 63), mv(PC_OU, 52, 53), drop(PC_KI, 54)};
-    const Path slow = {drop(PC_KI, 43), mv(PC_OU, 52, 62), drop(PC_GI, 72), mv(PC_OU, 62, 63), drop(PC_KI, 64)};
-    for (const Path* p : {&quick, &slow}) {
-        Path at = other;
-        for (size_t k = 0; k + 1 < p->size(); ++k) {
-            moves(at, {(*p)[k]});
-            at.push_back((*p)[k]);
+        prepare(announced, {}, {{PC_KI, 4}, {PC_GI, 2}});
+        verbosity = 2;
+        const Path main = {drop(PC_KI, 61), mv(PC_OU, 51, 41), drop(PC_GI, 32), mv(PC_OU, 41, 42), drop(PC_KI, 53),
+                           mv(PC_OU, 42, 43), drop(PC_KI, 44)};
+        for (size_t k = 0; k + 1 < main.size(); ++k)
+            moves(Path(main.begin(), main.begin() + static_cast<long>(k)), {main[k]});
+        mate(Path(main.begin(), main.end() - 1), main.back());
+        // The other defence: a 5-ply finish looked at first, a 3-ply one after it.
+        const Path other = {main[0], mv(PC_OU, 51, 52)};
+        moves({main[0]}, {other[1]});
+        const Path quick = {drop(PC_GI, 63), mv(PC_OU, 52, 53), drop(PC_KI, 54)};
+        const Path slow = {drop(PC_KI, 43), mv(PC_OU, 52, 62), drop(PC_GI, 72), mv(PC_OU, 62, 63), drop(PC_KI, 64)};
+        for (const Path* p : {&quick, &slow}) {
+            Path at = other;
+            for (size_t k = 0; k + 1 < p->size(); ++k) {
+                moves(at, {(*p)[k]});
+                at.push_back((*p)[k]);
+            }
+            mate(at, p->back());
         }
-        mate(at, p->back());
+        const std::string text = solve();
+        EXPECT_EQ(has(text, "7手の早詰を検出しました..."), announced == 9) << text;
+        EXPECT_TRUE(has(console, "検査深度 5 で変化早詰を除去します...")) << console;
+        EXPECT_TRUE(has(console, "－: ")) << console;
+        EXPECT_FALSE(has(console, "   3 ")) << console;
+        EXPECT_EQ(solution_count, 1) << text;
+        EXPECT_TRUE(has(text, line_text(*this, main) + " まで 7手")) << text;
+        EXPECT_FALSE(has(text, "変化：")) << text;
     }
-    const std::string text = solve();
-    EXPECT_TRUE(has(text, "7手の早詰を検出しました...")) << text;
-    EXPECT_TRUE(has(console, "検査深度 5 で変化早詰を除去します...")) << console;
-    EXPECT_TRUE(has(console, "－: ")) << console;
-    EXPECT_FALSE(has(console, "   3 ")) << console;
-    EXPECT_TRUE(has(text, line_text(*this, main) + " まで 7手")) << text;
-    EXPECT_FALSE(has(text, "変化：")) << text;
 }
 
 // ---- duals ----
