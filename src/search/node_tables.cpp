@@ -326,8 +326,8 @@ ChildValues child_values(const NODE* ndp) {
     // least of what its capture brings, so it is the one that records and
     // replays carry over to the others; and the drops on the other squares
     // kept out of the sum leave the attacker's choice of checks to the
-    // replies that can refute. The check for a shorter mate and the cook
-    // search take them in turn too; the variation pass takes every drop at once.
+    // replies that can refute. The verification's searches take them in turn
+    // too, but for the re-searches of the pruning's corrections.
     const bool drops_in_turn = And && in_turn_search();
     const NODE* drop_turn = drops_in_turn ? drop_turn_of<And>(ndp) : nullptr;
     for (NODE* c = node_at(ndp->next); c; c = node_at(c->sibling)) {

@@ -198,10 +198,12 @@ bool replay_sibling(const NODE* a, PHASE* php, NODE* b) {
 }  // namespace
 
 bool short_mate_check_running = false;
+bool variation_pass_running = false;
 bool cook_search_running = false;
 
 bool in_turn_search() {
-    return search_guided && (main_search_running || short_mate_check_running || cook_search_running);
+    return search_guided &&
+           (main_search_running || short_mate_check_running || variation_pass_running || cook_search_running);
 }
 
 bool proof_replay_on() { return hand_dominance_on && in_turn_search(); }

@@ -11,13 +11,14 @@
 
 #include "core/records.h"
 
-// Set while the short-mate check searches from its second root, and while the
-// cook search runs.
+// Set while the short-mate check searches from its second root, while the
+// variation pass walks the solution, and while the cook search runs.
 extern bool short_mate_check_running;
+extern bool variation_pass_running;
 extern bool cook_search_running;
-// A guided run's main search, short-mate check or cook search: the searches
-// that take the defender's drops in turn and replay proofs (the variation
-// pass and the corrections of the pruning do neither).
+// A guided run's main search, short-mate check, variation pass or cook
+// search: the searches that take the defender's drops in turn and replay
+// proofs (the corrections of the pruning do neither).
 bool in_turn_search();
 // Plain # with the standard pieces during those searches.
 bool proof_replay_on();

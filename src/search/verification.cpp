@@ -231,7 +231,9 @@ void remove_variation_short_mates(NODE* root) {
     if (short_mate_found == 0xff) sweep_node_tables(0);
     if (variation_check_depth == 0xffff) variation_check_depth = static_cast<uint16_t>(n - 2);
     else if ((variation_check_depth ^ n) & 1) ++variation_check_depth;
+    variation_pass_running = true;
     scan_variation_short_mates(root);
+    variation_pass_running = false;
     if (variation_announced && verbosity >= 2) std::fputs("\n", stdout);
     prune_to_optimal(root);
     move_limit = n;

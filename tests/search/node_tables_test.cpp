@@ -31,7 +31,7 @@ protected:
     void TearDown() override {
         search_guided = false;
         main_search_running = false;
-        short_mate_check_running = cook_search_running = false;
+        short_mate_check_running = variation_pass_running = cook_search_running = false;
         stip_flags = STIP_MATE;
         fcond_flags = 0;
         devil_repeat_limit = 0x7fffffff;
@@ -101,7 +101,7 @@ TEST_F(NodeTableTest, MinimumsAndSums) {
     }
 }
 
-// In a guided main search, short-mate check and cook search the defender's
+// In a guided main search and in the verification's searches the defender's
 // drops are taken one after another: square by square, and on one square from
 // the last (weakest) up.
 TEST_F(NodeTableTest, GuidedDefenderDropsTakeTurns) {
@@ -114,15 +114,19 @@ TEST_F(NodeTableTest, GuidedDefenderDropsTakeTurns) {
         int chosen;
         bool short_check = false;  // the check for a shorter mate
         bool cooks = false;        // the cook search
+        bool variations = false;   // the variation pass
     } cases[] = {
         // The list holds the drops on a square from the strongest piece down.
         {"the first drop waits for the last", true, true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 6, 1, 1},
         {"plain, every drop counts", false, true, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 9, 1, 1},
-        {"the variation pass takes every drop", true, false, {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 9, 1, 1},
+        {"the pruning's corrections take every drop", true, false,
+         {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 9, 1, 1},
         {"the check for a shorter mate takes turns", true, false,
          {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 6, 1, 1, true},
         {"the cook search takes turns", true, false,
          {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 6, 1, 1, false, true},
+        {"the variation pass takes turns", true, false,
+         {{3, 2, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}, {2, 5}}, 6, 1, 1, false, false, true},
         {"its turn once the last is proven", true, true, {{3, 2, 0, 0xffff, 0, a}, {0, INF, 0, 0xffff, 0, a}, {2, 5}}, 5, 2, 0},
         {"three drops, the middle one proven", true, true,
          {{3, 2, 0, 0xffff, 0, a}, {0, INF, 0, 0xffff, 0, a}, {4, 1, 0, 0xffff, 0, a}}, 4, 1, 2},
@@ -141,6 +145,7 @@ TEST_F(NodeTableTest, GuidedDefenderDropsTakeTurns) {
         main_search_running = c.main;
         short_mate_check_running = c.short_check;
         cook_search_running = c.cooks;
+        variation_pass_running = c.variations;
         std::vector<NODE*> nodes;
         NODE* p = parent_of(c.children, &nodes);
         ChildValues v = child_values<true>(p);
