@@ -246,6 +246,23 @@ void drop_nonoptimal_subtrees(NODE* ndp) {
 
 // ---- node-table sweeps ----
 
+void drop_too_long_proofs() {
+    for (uint32_t* table : {hi_hash, yo_hash}) {
+        for (uint32_t b = 0; b <= node_table_mask; ++b) {
+            for (uint32_t* link = &table[b]; *link;) {
+                NODE* n = node_at(*link);
+                if (!proof_too_long(n)) {
+                    link = &n->hash_next;
+                    continue;
+                }
+                *link = n->hash_next;
+                n->status &= static_cast<uint16_t>(~NS_TABLE_BITS);
+                n->hash_next = 0;
+            }
+        }
+    }
+}
+
 void sweep_node_tables(int mode) {
     if (mode == 0 || mode == 1) {
         for (uint32_t* table : {hi_hash, yo_hash}) {
@@ -291,10 +308,7 @@ void sweep_node_tables(int mode) {
             NODE* n = node_at(i);
             i = n->next;
             n->next = 0;
-            // A proof longer than the count in force (kept from a search at a
-            // greater count) proves nothing now.
-            const bool too_long = node_proven(n) && n->depth + n->rest_len > move_limit;
-            const int refused = too_long ? 1 : attacker_to_move(n->depth) ? store_hi_node(n) : store_yo_node(n);
+            const int refused = proof_too_long(n) ? 1 : attacker_to_move(n->depth) ? store_hi_node(n) : store_yo_node(n);
             uint32_t& list = refused == 0 ? node_free_hashed : node_free;
             n->next = list;
             list = node_index(n);

@@ -8,6 +8,12 @@
 void prune_to_optimal_lengths(NODE* ndp);
 // Node-table sweeps, modes 0, 1, 7 and 9.
 void sweep_node_tables(int mode);
+// A proof longer than the count in force (kept from a search at a greater
+// count) proves nothing now.
+inline bool proof_too_long(const NODE* ndp) { return node_proven(ndp) && ndp->depth + ndp->rest_len > move_limit; }
+// Takes such proofs out of the node tables, once the count was lowered to a
+// shorter mate's length.
+void drop_too_long_proofs();
 
 // A node of the tree whose re-search runs on a copy outside it and is written
 // back into it: a recovery during that search leaves it, as it leaves the line

@@ -100,6 +100,7 @@ void post_process_solution(NODE* root) {
         const int length = root->depth + root->rest_len;
         if (length < move_limit) {
             move_limit = static_cast<uint16_t>(length);
+            drop_too_long_proofs();
             std::snprintf(text, sizeof text, "%d手の早詰を検出しました...\n\n", length);
             notice(text, false);
             short_mate_found = 0xff;
@@ -198,6 +199,7 @@ void check_short_mates(NODE* root) {
         std::snprintf(text, sizeof text, "%d手の早詰を検出しました...\n\n", length);
         notice(text, false);
         move_limit = static_cast<uint16_t>(length);
+        drop_too_long_proofs();
         short_mate_found = 0xff;
         if (root->next) free_subtree(node_at(root->next));
         root->next = 0;

@@ -53,6 +53,9 @@ TEST(VerifyEndToEnd, SolutionsAndRemarks) {
          {"5手の早詰を検出しました...\n", "3手以下の早詰の有無を確認します...\n", "早詰\n", "まで 5手\n",
           "余詰の有無を確認します...\n"},
          {"まで 7手"}},
+        // A shorter mate found by the check for one: the proofs of the search
+        // at the greater count that do not fit the new count prove nothing.
+        {"short_mate15.txt", {}, {"11手の早詰を検出しました...\n", "早詰\n", "まで 11手\n"}, {"まで 2手"}},
         {"cook_first_move.txt", {}, {"余詰の有無を確認します...\n", "余詰：1手目〔52角成<34〕以下\n"}, {}},
         {"cook_first_move.txt", {"/ENSAM"}, {"まで 3手\n"}, {"余詰"}},
         // The cook search (which counts the cooks met inside cook lines too)
