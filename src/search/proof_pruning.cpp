@@ -263,36 +263,6 @@ void drop_too_long_proofs() {
     }
 }
 
-NODE* detached_copy(const NODE* ndp) {
-    NODE* copy = alloc_node();
-    free_phase(phase_at(copy->phase));
-    *copy = *ndp;
-    copy->phase = 0;
-    copy->sibling = 0;
-    copy->next = 0;
-    return copy;
-}
-
-namespace {
-
-// Offers a set-aside solved node to the table of its side; one the table took
-// goes onto node_free_hashed, any other onto node_free.
-void store_set_aside(NODE* n, bool refutations_only) {
-    const bool skipped = proof_too_long(n) || (refutations_only && node_proven(n));
-    const int refused = skipped ? 1 : attacker_to_move(n->depth) ? store_hi_node(n) : store_yo_node(n);
-    uint32_t& list = refused == 0 ? node_free_hashed : node_free;
-    n->next = list;
-    list = node_index(n);
-}
-
-}  // namespace
-
-bool set_aside_refutations_only = false;
-
-void store_set_aside_copies() {
-    for (uint32_t i = node_free_backup; i; i = node_at(i)->next) store_set_aside(detached_copy(node_at(i)), false);
-}
-
 void sweep_node_tables(int mode) {
     if (mode == 0 || mode == 1) {
         for (uint32_t* table : {hi_hash, yo_hash}) {
@@ -305,7 +275,11 @@ void sweep_node_tables(int mode) {
                     n->status &= static_cast<uint16_t>(~NS_TABLE_BITS);
                     n->hash_next = 0;
                     if (mode == 1 && (node_proven(n) || node_disproven(n))) {
-                        NODE* copy = detached_copy(n);
+                        NODE* copy = alloc_node();
+                        free_phase(phase_at(copy->phase));
+                        *copy = *n;
+                        copy->sibling = 0;
+                        copy->phase = 0;
                         copy->next = node_free_backup;
                         node_free_backup = node_index(copy);
                     }
@@ -334,7 +308,10 @@ void sweep_node_tables(int mode) {
             NODE* n = node_at(i);
             i = n->next;
             n->next = 0;
-            store_set_aside(n, set_aside_refutations_only);
+            const int refused = proof_too_long(n) ? 1 : attacker_to_move(n->depth) ? store_hi_node(n) : store_yo_node(n);
+            uint32_t& list = refused == 0 ? node_free_hashed : node_free;
+            n->next = list;
+            list = node_index(n);
         }
     }
 }

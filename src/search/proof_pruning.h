@@ -6,9 +6,6 @@
 // One pass of the optimal-length rule over the subtree of ndp (the devil
 // stipulations keep the longest lines of every node).
 void prune_to_optimal_lengths(NODE* ndp);
-// A node from the pool holding ndp's record, without a position and outside
-// any list.
-NODE* detached_copy(const NODE* ndp);
 // Node-table sweeps, modes 0, 1, 7 and 9.
 void sweep_node_tables(int mode);
 // A proof longer than the count in force (kept from a search at a greater
@@ -17,10 +14,6 @@ inline bool proof_too_long(const NODE* ndp) { return node_proven(ndp) && ndp->de
 // Takes such proofs out of the node tables, once the count was lowered to a
 // shorter mate's length.
 void drop_too_long_proofs();
-// As sweep mode 9, with copies: the set-aside nodes stay set aside.
-void store_set_aside_copies();
-// Sweep mode 9 puts back the refutations only.
-extern bool set_aside_refutations_only;
 
 // A node of the tree whose re-search runs on a copy outside it and is written
 // back into it: a recovery during that search leaves it, as it leaves the line

@@ -38,7 +38,12 @@ void notice(const char* text, bool when_verbose) {
 // A node from the pool without a position, holding ndp's record set back to an
 // unsearched node.
 NODE* fresh_copy(const NODE* ndp) {
-    NODE* copy = detached_copy(ndp);
+    NODE* copy = alloc_node();
+    free_phase(phase_at(copy->phase));
+    *copy = *ndp;
+    copy->phase = 0;
+    copy->sibling = 0;
+    copy->next = 0;
     copy->PR_NO = copy->DP_NO = 1;
     copy->rest_len = 0xffff;
     copy->status = 0;
@@ -177,11 +182,10 @@ void check_short_mates(NODE* root) {
     notice(text, true);
     sweep_node_tables(1);
     move_limit = static_cast<uint16_t>(n - 2);
-    // A guided run takes back at once copies of the solved positions set aside
-    // by the sweep, as a node recovery would: the disproofs hold at the
-    // smaller count, and the proofs that do not fit it are left out. The
-    // set-aside positions themselves wait for the cook search.
-    if (search_guided) store_set_aside_copies();
+    // A guided run takes back at once the solved positions set aside by the
+    // sweep, as a node recovery would: the disproofs hold at the smaller
+    // count, and the proofs that do not fit it are left out.
+    if (search_guided) sweep_node_tables(9);
     if (root != ndp_root) assertion_failed("print", __LINE__, "ndp == ndp_root");
 
     NODE* second = fresh_copy(root);
@@ -328,11 +332,7 @@ void check_cooks(NODE* root) {
     notice(text, true);
     sweep_node_tables(0);
     sweep_node_tables(7);
-    // A guided run's cook search takes back the main search's refutations
-    // only: its proofs would stand in for the subtrees of the cooks it finds.
-    set_aside_refutations_only = search_guided;
     sweep_node_tables(9);
-    set_aside_refutations_only = false;
     open_subtrees_releasable = cook_search_running = true;
     search_cooks(root);
     open_subtrees_releasable = cook_search_running = false;

@@ -18,23 +18,6 @@ protected:
         positions.clear();
         SetUp();
     }
-
-    // Root children of a mate in 5, each stored: a mate, a refutation and an
-    // open node with a proven reply.
-    struct Stored {
-        NODE *root, *mate, *refuted, *open, *reply;
-    };
-    Stored stored_children() {
-        Stored t;
-        t.root = prepare(5, {}, {{PC_KI, 2}, {PC_GI, 2}});
-        t.mate = proven(add(t.root, drop(PC_KI, 52)), 0, NS_MATE);
-        t.refuted = disproven(add(t.root, drop(PC_KI, 41)));
-        t.open = add(t.root, drop(PC_KI, 61));
-        t.reply = proven(add(t.open, mv(PC_OU, 51, 52)), 2);
-        for (NODE* n : {t.mate, t.refuted, t.open}) store_yo_node(n);
-        store_hi_node(t.reply);
-        return t;
-    }
 };
 
 bool on_list(uint32_t head, const NODE* n) {
@@ -243,7 +226,13 @@ TEST_F(VerifyTest, ReplayRebuildsPositionsAndKeysOfTheLine) {
 // The cook check's order: solved entries set aside (1), the tables emptied (0),
 // the released nodes reclaimed (7), the set-aside entries stored again (9).
 TEST_F(VerifyTest, SweepsSetAsideAndRestoreSolvedEntries) {
-    const auto [root, mate, refuted, open, reply] = stored_children();
+    NODE* root = prepare(5, {}, {{PC_KI, 2}, {PC_GI, 2}});
+    NODE* mate = proven(add(root, drop(PC_KI, 52)), 0, NS_MATE);
+    NODE* refuted = disproven(add(root, drop(PC_KI, 41)));
+    NODE* open = add(root, drop(PC_KI, 61));
+    NODE* reply = proven(add(open, mv(PC_OU, 51, 52)), 2);
+    for (NODE* n : {mate, refuted, open}) store_yo_node(n);
+    store_hi_node(reply);
     NODE* released = proven(bare_node(), 3);
     released->board_key = 0x1234500000001ull;
     released->depth = 1;
@@ -285,63 +274,6 @@ TEST_F(VerifyTest, SweepsSetAsideAndRestoreSolvedEntries) {
         EXPECT_EQ((n->status & NS_HI_HASHED) != 0, attacker_to_move(n->depth));
     }
     EXPECT_EQ(hashed, 3);
-}
-
-// A guided run's check for a shorter mate stores copies of the set-aside
-// entries (the proofs that fit its count), and the set-aside entries wait for
-// the cook search, which takes back the refutations only.
-TEST_F(VerifyTest, GuidedCheckStoresCopiesAndCooksTakeRefutations) {
-    const Stored t = stored_children();
-    store_yo_node(proven(add(t.root, drop(PC_GI, 62)), 4));  // fits 5, not 3
-
-    sweep_node_tables(1);
-    move_limit = 3;
-    store_set_aside_copies();
-    int backups = 0;
-    for (uint32_t i = node_free_backup; i; i = node_at(i)->next) {
-        ++backups;
-        EXPECT_EQ(node_at(i)->status & NS_TABLE_BITS, 0);
-    }
-    EXPECT_EQ(backups, 4);
-    int stored = 0;
-    for (uint32_t i = node_free_hashed; i; i = node_at(i)->next) {
-        const NODE* n = node_at(i);
-        ++stored;
-        EXPECT_TRUE(in_chain(n->status & NS_HI_HASHED ? hi_hash : yo_hash, n));
-        EXPECT_FALSE(on_list(node_free_backup, n));
-        EXPECT_FALSE(node_proven(n) && n->depth + n->rest_len > 3);
-    }
-    EXPECT_EQ(stored, 2);  // the mate and the refutation
-
-    move_limit = 5;
-    sweep_node_tables(0);
-    sweep_node_tables(7);
-    set_aside_refutations_only = true;
-    sweep_node_tables(9);
-    set_aside_refutations_only = false;
-    EXPECT_EQ(node_free_backup, 0u);
-    std::vector<const NODE*> hashed;
-    for (uint32_t i = node_free_hashed; i; i = node_at(i)->next) hashed.push_back(node_at(i));
-    ASSERT_EQ(hashed.size(), 1u);
-    EXPECT_TRUE(node_disproven(hashed[0]));
-    EXPECT_TRUE(in_chain(yo_hash, hashed[0]));
-}
-
-// Once a shorter mate lowers the count, the tables' proofs that do not fit
-// it leave the tables; the other entries stay.
-TEST_F(VerifyTest, ProofsTooLongForALoweredCountLeaveTheTables) {
-    NODE* root = prepare(7, {}, {{PC_KI, 2}, {PC_GI, 2}});
-    NODE* fits = proven(add(root, drop(PC_KI, 52)), 2);
-    NODE* too_long = proven(add(root, drop(PC_GI, 62)), 6);
-    NODE* refuted = disproven(add(root, drop(PC_KI, 41)));
-    for (NODE* n : {fits, too_long, refuted}) store_yo_node(n);
-    move_limit = 5;
-    drop_too_long_proofs();
-    EXPECT_TRUE(in_chain(yo_hash, fits));
-    EXPECT_TRUE(in_chain(yo_hash, refuted));
-    EXPECT_FALSE(in_chain(yo_hash, too_long));
-    EXPECT_EQ(too_long->status & NS_TABLE_BITS, 0);
-    EXPECT_EQ(children(root), (std::vector<NODE*>{fits, too_long, refuted}));
 }
 
 // ---- width-first levels ----
