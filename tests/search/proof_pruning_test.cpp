@@ -276,6 +276,23 @@ TEST_F(VerifyTest, SweepsSetAsideAndRestoreSolvedEntries) {
     EXPECT_EQ(hashed, 3);
 }
 
+// Once a shorter mate lowers the count, the tables' proofs that do not fit
+// it leave the tables; the other entries stay.
+TEST_F(VerifyTest, ProofsTooLongForALoweredCountLeaveTheTables) {
+    NODE* root = prepare(7, {}, {{PC_KI, 2}, {PC_GI, 2}});
+    NODE* fits = proven(add(root, drop(PC_KI, 52)), 2);
+    NODE* too_long = proven(add(root, drop(PC_GI, 62)), 6);
+    NODE* refuted = disproven(add(root, drop(PC_KI, 41)));
+    for (NODE* n : {fits, too_long, refuted}) store_yo_node(n);
+    move_limit = 5;
+    drop_too_long_proofs();
+    EXPECT_TRUE(in_chain(yo_hash, fits));
+    EXPECT_TRUE(in_chain(yo_hash, refuted));
+    EXPECT_FALSE(in_chain(yo_hash, too_long));
+    EXPECT_EQ(too_long->status & NS_TABLE_BITS, 0);
+    EXPECT_EQ(children(root), (std::vector<NODE*>{fits, too_long, refuted}));
+}
+
 // ---- width-first levels ----
 
 TEST_F(VerifyTest, FindChildByKeyMarksTheNodesOfALevel) {
