@@ -4,11 +4,17 @@
 // eff_board a copy of board; nothing here clears them first.
 #include "moves/analysis.h"
 
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "core/dispatch_table.h"
 #include "core/side.h"
 #include "moves/attack_walk.h"
 #include "moves/gives_check.h"
 #include "moves/kind_analysis.h"
+#include "problem/move_tables.h"
 
 uint64_t analysis_count = 0;
 uint64_t check_test_count = 0;
@@ -205,6 +211,136 @@ void board_analysis(PHASE* php) {
     hi_piece_count = hi_pieces;
 }
 
+// ---- the analysis by words ----
+//
+// Where every piece code moves by the plain roles and one code is royal, the
+// analysis reads the board eight squares at a time: the codes stripped, the
+// pieces of each side and the royals as bit sets, and the roles run only for
+// the pieces standing where some code could reach a royal. It leaves what
+// board_analysis leaves.
+
+#ifdef __SSE2__
+struct BoardSets {
+    SquareSet hi, yo, royal;  // pieces holding each side's bit; royal pieces
+};
+
+inline uint64_t popcount64(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return (x * 0x0101010101010101ull) >> 56;
+}
+
+// eff_board stripped and the sets read, for royal code c, sixteen squares at a time.
+inline BoardSets read_board(PHASE* php, int c) {
+    const __m128i low_bits = _mm_set1_epi8(BB_PC);
+    const __m128i royal = _mm_set1_epi8(static_cast<char>(c));
+    uint64_t hi[2] = {0, 0}, yo[2] = {0, 0}, ro[2] = {0, 0};
+    for (int base = 0; base < 80; base += 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(php->board + base));
+        const __m128i codes = _mm_and_si128(w, low_bits);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(php->eff_board + base), codes);
+        const uint64_t h = static_cast<uint32_t>(_mm_movemask_epi8(w));
+        const uint64_t y = static_cast<uint32_t>(_mm_movemask_epi8(_mm_slli_epi16(w, 1)));
+        const uint64_t r = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(codes, royal))) & (h | y);
+        const int word = base >> 6, shift = base & 63;
+        hi[word] |= h << shift;
+        yo[word] |= y << shift;
+        ro[word] |= r << shift;
+    }
+    constexpr int last = BOARD_SIZE - 1;
+    const uint8_t b = php->board[last];
+    php->eff_board[last] = b & BB_PC;
+    const uint64_t bit = uint64_t{1} << (last - 64);
+    if (b & BB_HI) hi[1] |= bit;
+    if (b & BB_YO) yo[1] |= bit;
+    if ((b & BB_NEUTRAL) && (b & BB_PC) == c) ro[1] |= bit;
+    return BoardSets{{{hi[0], hi[1]}}, {{yo[0], yo[1]}}, {{ro[0], ro[1]}}};
+}
+
+template <class F>
+inline void for_each_square(const SquareSet& set, F f) {
+    for (int i = 0; i < 2; ++i)
+        for (uint64_t w = set.w[i]; w; w &= w - 1) f(i * 64 + __builtin_ctzll(w));
+}
+
+inline int count_squares(const SquareSet& set) {
+    return static_cast<int>(popcount64(set.w[0]) + popcount64(set.w[1]));
+}
+
+// The roles of side S's pieces that some code could move onto one of the targets.
+template <Side S>
+inline void near_royal_roles(PHASE* php, const RoyalTargets& rt, const SquareSet& pieces) {
+    constexpr int side = SideTraits<S>::index;
+    const int n = rt.count[side];
+    if (n == 0) return;
+    SquareSet near = pieces;
+    if (n <= RoyalTargets::MAX) {
+        SquareSet reach{};
+        for (int i = 0; i < n; ++i) {
+            const SquareSet& r = reach_any(side, rt.sq[side][i]);
+            reach.w[0] |= r.w[0];
+            reach.w[1] |= r.w[1];
+        }
+        near.w[0] &= reach.w[0];
+        near.w[1] &= reach.w[1];
+    }
+    for_each_square(near, [&](int s) {
+        const int k = php->board[s] & BB_PC;
+        if (!idle_piece<S, false>(rt, s, k)) analyze_roles<S>(php, s, k);
+    });
+}
+
+void word_analysis(PHASE* php, int royal_code) {
+    const BoardSets bs = read_board(php, royal_code);
+    RoyalTargets rt{};
+    for_each_square(bs.royal, [&](int s) {
+        const uint8_t b = php->board[s];
+        if (b & BB_HI) php->hi_ou_pos = static_cast<uint8_t>(s);
+        if (b & BB_YO) php->yo_ou_pos = static_cast<uint8_t>(s);
+        // A defender royal is the attacker's target, and the other way round.
+        for (int side = 0; side < 2; ++side) {
+            if (!(b & (side == 0 ? BB_YO : BB_HI))) continue;
+            int& n = rt.count[side];
+            if (n < RoyalTargets::MAX) rt.sq[side][n] = static_cast<uint8_t>(s);
+            if (n <= RoyalTargets::MAX) ++n;
+        }
+    });
+    SquareSet hi_only{{bs.hi.w[0] & ~bs.yo.w[0], bs.hi.w[1] & ~bs.yo.w[1]}};
+    SquareSet hi_royal{{hi_only.w[0] & bs.royal.w[0], hi_only.w[1] & bs.royal.w[1]}};
+    hi_piece_count = count_squares(hi_only) - count_squares(hi_royal);
+    near_royal_roles<Side::Hi>(php, rt, bs.hi);
+    near_royal_roles<Side::Yo>(php, rt, bs.yo);
+}
+
+#endif
+
+// Whether the word analysis holds for the tables and roles now bound: the
+// royal code, or -1. Read again when either changes.
+uint32_t word_analysis_tables = ~0u;
+bool word_analysis_roles_bound = false;
+int word_analysis_royal = -1;
+
+int word_analysis_code() {
+    if (word_analysis_roles_bound && word_analysis_tables == move_tables_generation) return word_analysis_royal;
+    word_analysis_roles_bound = true;
+    word_analysis_tables = move_tables_generation;
+    int royal = -1;
+    for (int k = 0; k < PC_COUNT && k <= BB_PC; ++k) {
+        const PIECE_INFO* pi = piece_info[k];
+        // Only the pieces stand on the board with a side's bit.
+        if (pi == nullptr || !(pi->attr & B_PA_PIECE)) continue;
+        const bool plain = plain_analyze_roles<Side::Hi>(*pi) && plain_analyze_roles<Side::Yo>(*pi) &&
+                           side_reach_tbl[0][k] != nullptr && side_reach_tbl[1][k] != nullptr;
+        if (!plain) return word_analysis_royal = -1;
+        if (pi->attr & B_PA_ROYAL) {
+            if (royal >= 0) return word_analysis_royal = -1;
+            royal = k;
+        }
+    }
+    return word_analysis_royal = royal;
+}
+
 // The full analysis by mapped powers; neutral pieces take no part.
 void transform_analysis(PHASE* php) {
     dispatch.op_set_power_map(php);
@@ -340,11 +476,32 @@ int analyze_pieces_transform(PHASE* php) { return checked_analysis<true, false>(
 
 // ---- op_analyze_position ----
 
+#ifdef __SSE2__
+bool word_analysis_applies() { return !(fcond_flags & FC_TAKE_MAKE_FAMILY) && word_analysis_code() >= 0; }
+
+int analyze_position(PHASE* php) {
+    ++analysis_count;
+    if (word_analysis_applies()) word_analysis(php, word_analysis_royal);
+    else board_analysis<false>(php);
+    return 0;
+}
+#else
+bool word_analysis_applies() { return false; }
+
 int analyze_position(PHASE* php) {
     ++analysis_count;
     board_analysis<false>(php);
     return 0;
 }
+#endif
+
+int analyze_position_by_pieces(PHASE* php) {
+    ++analysis_count;
+    board_analysis<false>(php);
+    return 0;
+}
+
+void note_roles_bound() { word_analysis_roles_bound = false; }
 
 int analyze_position_nomimic(PHASE* php) {
     ++analysis_count;

@@ -12,6 +12,11 @@
 
 // op_analyze_position members.
 int analyze_position(PHASE* php);
+// analyze_position walking every piece, as it does where the rules need it;
+// where every piece code has the plain roles and one code is royal, it reads
+// the board by words instead (word_analysis_applies), to the same result.
+int analyze_position_by_pieces(PHASE* php);
+bool word_analysis_applies();
 int analyze_position_nomimic(PHASE* php);
 int analyze_position_transform(PHASE* php);
 int analyze_position_isardam(PHASE* php);
@@ -45,3 +50,6 @@ int analyze_pieces_transform(PHASE* php);
 void fix_power_map_marks(PHASE* php);
 
 int count_hi_pieces();
+
+// The pieces' roles were bound anew: analyze_position reads them again.
+void note_roles_bound();

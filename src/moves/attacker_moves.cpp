@@ -316,24 +316,44 @@ bool plain_attacker_on(const uint8_t* board, int q, int t) {
     return (reach_of == nullptr || reach_of[q][t]) && plain_piece_attacks(board, q, t);
 }
 
+// From each square, the eight lines to the board's edge (dx, then dy, from -1
+// up), each ended by END, and the two knight squares in front of a defender
+// piece (END where off the board).
+struct SquareLines {
+    uint8_t line[BOARD_SIZE][8][9];
+    uint8_t knight[BOARD_SIZE][2];
+    constexpr SquareLines() : line{}, knight{} {
+        for (int t = 0; t < BOARD_SIZE; ++t) {
+            const int tx = t / 9, ty = t % 9;
+            int d = 0;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    if (dx == 0 && dy == 0) continue;
+                    int n = 0;
+                    for (int x = tx + dx, y = ty + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy)
+                        line[t][d][n++] = static_cast<uint8_t>(x * 9 + y);
+                    line[t][d++][n] = END;
+                }
+            for (int i = 0; i < 2; ++i) {
+                const int x = tx + (i == 0 ? -1 : 1), y = ty + 2;
+                knight[t][i] = x >= 0 && x < 9 && y < 9 ? static_cast<uint8_t>(x * 9 + y) : END;
+            }
+        }
+    }
+};
+constexpr SquareLines square_lines;
+
 // An attacker piece found attacking t: the nearest piece of each line through
 // t, the neighbours and the two knight squares. A miss proves nothing.
 bool attacker_found_on(const uint8_t* board, int t) {
-    const int tx = t / 9, ty = t % 9;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            if (dx == 0 && dy == 0) continue;
-            for (int x = tx + dx, y = ty + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy) {
-                int q = x * 9 + y;
-                if (open_square(board[q])) continue;
-                if (plain_attacker_on(board, q, t)) return true;
-                break;
-            }
+    for (const auto& line : square_lines.line[t])
+        for (const uint8_t* q = line; *q != END; ++q) {
+            if (open_square(board[*q])) continue;
+            if (plain_attacker_on(board, *q, t)) return true;
+            break;
         }
-    for (int dx = -1; dx <= 1; dx += 2) {
-        int x = tx + dx, y = ty + 2;
-        if (x >= 0 && x < 9 && y < 9 && plain_attacker_on(board, x * 9 + y, t)) return true;
-    }
+    for (uint8_t q : square_lines.knight[t])
+        if (q != END && plain_attacker_on(board, q, t)) return true;
     return false;
 }
 
@@ -557,7 +577,7 @@ void gen_drops(NODE* ndp, PHASE* php, MOVE* mv) {
 }
 
 template <Side S>
-void drop_held_kinds(NODE* ndp, PHASE* php, MOVE* mv) {
+[[gnu::noinline]] void drop_held_kinds(NODE* ndp, PHASE* php, MOVE* mv) {
     drop_held<S, false>(ndp, php, mv);
 }
 
@@ -641,10 +661,11 @@ int test_child(PHASE* parent, PHASE* child) {
     return 0;
 }
 
+// Most squares fail the filter: the call that passes it stays out of line.
 void gen_hi_drops_prefilter(NODE* ndp, PHASE* php, MOVE* mv) {
     int k = php->yo_ou_pos;
     if (k == NOP || !(yo_leap_union[k][mv->to] || yo_ride_union[k][mv->to])) return;
-    drop_held<Side::Hi, false>(ndp, php, mv);
+    drop_held_kinds<Side::Hi>(ndp, php, mv);
 }
 
 void gen_hi_final_drops_prefilter(NODE* ndp, PHASE* php) {

@@ -551,5 +551,6 @@ void init_dispatch() {
     bind_capture_rule();
     bind_analysis();
     bind_piece_fields();
+    note_roles_bound();
 }
 

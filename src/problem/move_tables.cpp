@@ -26,6 +26,37 @@ uint8_t* rev_leap_tbl[TABLE_SQUARES];
 uint8_t* rev_ride_tbl[TABLE_SQUARES];
 uint8_t near_order[BOARD_SIZE][BOARD_SIZE];
 
+uint32_t move_tables_generation = 0;
+
+namespace {
+SquareSet reach_any_sets[2][TABLE_SQUARES];
+uint32_t reach_any_generation = ~0u;
+
+// The tables changed: everything read off them is read again.
+void tables_changed() { ++move_tables_generation; }
+
+void rebuild_reach_any() {
+    std::memset(reach_any_sets, 0, sizeof reach_any_sets);
+    for (int side = 0; side < 2; ++side)
+        for (int pc = 0; pc < PC_COUNT; ++pc) {
+            uint8_t** boards = side_reach_tbl[side][pc];
+            if (!boards) continue;
+            for (int s = 0; s < TABLE_SQUARES; ++s) {
+                const uint8_t* reach = boards[s];
+                if (!reach) continue;
+                for (int t = 0; t < TABLE_SQUARES; ++t)
+                    if (reach[t]) reach_any_sets[side][t].w[s >> 6] |= uint64_t{1} << (s & 63);
+            }
+        }
+    reach_any_generation = move_tables_generation;
+}
+}  // namespace
+
+const SquareSet& reach_any(int side, int t) {
+    if (reach_any_generation != move_tables_generation) rebuild_reach_any();
+    return reach_any_sets[side][t];
+}
+
 VECTOR leap_vectors_in_use[MAX_VECTORS_IN_USE + 1];
 VECTOR ride_vectors_in_use[MAX_VECTORS_IN_USE + 1];
 int leap_vector_count, ride_vector_count;
@@ -589,6 +620,7 @@ void collect_vectors_in_use(int pc) {
 }
 
 void reset_code_tables(int pc) {
+    tables_changed();
     for (int side = 0; side < 2; ++side)
         for (int s = 0; s < TABLE_SQUARES; ++s) {
             side_leap_tbl[side][pc][s] = empty_list;
@@ -616,6 +648,7 @@ void share_or_build(E* (&tbl)[2][PC_COUNT], int pc, int side, Same same, Build b
 }  // namespace
 
 void alloc_move_tables() {
+    tables_changed();
     memset(side_leap_tbl, 0, sizeof side_leap_tbl);
     memset(side_ride_tbl, 0, sizeof side_ride_tbl);
     memset(side_reach_tbl, 0, sizeof side_reach_tbl);
@@ -706,6 +739,7 @@ void build_piece_tables(int pc) {
     if (!(p.mk & (B_MK_BIRD_FAMILY | B_MK_EQUIHOP_FAMILY))) build_dead_squares(pc);
     collect_vectors_in_use(pc);
     built_row[pc] = p.fp_id;
+    tables_changed();
 }
 
 void swap_piece_tables(int a, int b) {
@@ -725,6 +759,7 @@ void swap_piece_tables(int a, int b) {
         side_dead_tbl[side][a] = side_dead_tbl[side][b];
         side_dead_tbl[side][b] = dead;
     }
+    tables_changed();
     int16_t row = built_row[a];
     built_row[a] = built_row[b];
     built_row[b] = row;

@@ -19,6 +19,20 @@ extern uint8_t** side_reach_tbl[2][PC_COUNT];   // board: 0xff attacked (equihop
 extern uint8_t*** side_extra_tbl[2][PC_COUNT];  // Mao, birds: 82 lists by target; equihoppers: ray list
 extern uint8_t* side_dead_tbl[2][PC_COUNT];     // one board per code: 0xff has a move, 0 dead
 
+// A set of squares 0-81, one bit each.
+struct SquareSet {
+    uint64_t w[2];
+    bool has(int s) const { return (w[s >> 6] >> (s & 63)) & 1; }
+};
+
+// Per side and target square: the squares whose reach board of some code holds
+// the target. Rebuilt on first use after the tables change.
+const SquareSet& reach_any(int side, int t);
+
+// Counts the changes of the tables, so that what is read off them can tell
+// when to read again.
+extern uint32_t move_tables_generation;
+
 inline constexpr auto& hi_leap_tbl = side_leap_tbl[SIDE_HI];
 inline constexpr auto& yo_leap_tbl = side_leap_tbl[SIDE_YO];
 inline constexpr auto& hi_ride_tbl = side_ride_tbl[SIDE_HI];

@@ -90,6 +90,7 @@ protected:
             pi->test_hi_check_leaper = tl, pi->test_yo_check_leaper = tyl;
             pi->test_hi_check_rider = tr, pi->test_yo_check_rider = tyr;
         }
+        note_roles_bound();
     }
 
     // A position holding the pieces (printed square, board byte), as make-move

@@ -1,5 +1,7 @@
 // Check analysis per movement kind and condition, and the whole-board members.
+#include <cstring>
 #include <functional>
+#include <random>
 
 #include "moves/analysis_fixture.h"
 
@@ -149,6 +151,44 @@ TEST_F(Analysis, CheckOnAnyOfSeveralRoyals) {
             test_checks(&q);
             EXPECT_EQ(q.chk, knight ? CHK_YO_CHECKED : 0);
         }
+    }
+}
+
+// The analysis by words leaves what the walk over every piece leaves, on
+// random boards of the standard pieces with any number of royals, neutral
+// pieces and square objects.
+TEST_F(Analysis, WordAnalysisMatchesThePieceWalk) {
+    use_fairy(nullptr, false);
+#ifdef __SSE2__
+    ASSERT_TRUE(word_analysis_applies());
+#endif
+    const uint8_t codes[] = {PC_FU, PC_KY, PC_KE, PC_GI, PC_KI, PC_KA, PC_HI,
+                             PC_TO, PC_NY, PC_NK, PC_NG, PC_UM, PC_RY};
+    std::mt19937 rng(20261220);
+    for (int round = 0; round < 3000; ++round) {
+        PHASE p = position({});
+        const int density = 10 + static_cast<int>(rng() % 60);
+        for (int s = 0; s < BOARD_SIZE; ++s) {
+            const unsigned r = rng() % 100;
+            if (static_cast<int>(r) >= density) continue;
+            const uint8_t side = r % 10 == 0 ? BB_NEUTRAL : (r % 2 ? BB_HI : BB_YO);
+            p.board[s] = static_cast<uint8_t>(r % 17 == 0 ? (r % 2 ? PC_PT : PC_RK) : side | codes[rng() % 13]);
+        }
+        for (int royals = static_cast<int>(rng() % 7); royals > 0; --royals)
+            p.board[rng() % BOARD_SIZE] = (rng() % 2 ? BB_HI : BB_YO) | PC_OU;
+        memcpy(p.eff_board, p.board, sizeof p.board);
+        PHASE walked = p;
+        analyze_position_by_pieces(&walked);
+        const int walked_count = count_hi_pieces();
+        analyze_position(&p);
+        SCOPED_TRACE(round);
+        EXPECT_EQ(p.chk, walked.chk);
+        EXPECT_EQ(p.hi_ou_pos, walked.hi_ou_pos);
+        EXPECT_EQ(p.yo_ou_pos, walked.yo_ou_pos);
+        EXPECT_EQ(count_hi_pieces(), walked_count);
+        EXPECT_EQ(0, memcmp(p.sq_flags, walked.sq_flags, sizeof p.sq_flags));
+        EXPECT_EQ(0, memcmp(p.eff_board, walked.eff_board, sizeof p.eff_board));
+        if (HasFailure()) break;
     }
 }
 
