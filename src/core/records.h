@@ -795,7 +795,7 @@ constexpr int MAX_CHECK_POS = 8;  // checking pieces recorded per side under Mad
 
 extern uint64_t analysis_count;    // op_analyze_position calls (and the Isardam check tests)
 extern uint64_t check_test_count;  // op_test_checks calls
-extern int hi_piece_count;         // attacker non-royal pieces of the last analysis
+extern int hi_piece_count;         // attacker non-royal pieces of the last analysis (-1: read count_hi_pieces)
 
 // Squares of the pieces found giving check under Madrasi, per side, with their counts.
 extern uint8_t side_check_pos[2][MAX_CHECK_POS];

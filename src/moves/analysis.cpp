@@ -219,17 +219,14 @@ void board_analysis(PHASE* php) {
 // the pieces standing where some code could reach a royal. It leaves what
 // board_analysis leaves.
 
+// The attacker's non-royal pieces of the last analysis by words.
+SquareSet counted_hi_pieces;
+
 #ifdef __SSE2__
 struct BoardSets {
     SquareSet hi, yo, royal;  // pieces holding each side's bit; royal pieces
 };
 
-inline uint64_t popcount64(uint64_t x) {
-    x -= (x >> 1) & 0x5555555555555555ull;
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
-    return (x * 0x0101010101010101ull) >> 56;
-}
 
 // eff_board stripped and the sets read, for royal code c, sixteen squares at a time.
 inline BoardSets read_board(PHASE* php, int c) {
@@ -264,9 +261,6 @@ inline void for_each_square(const SquareSet& set, F f) {
         for (uint64_t w = set.w[i]; w; w &= w - 1) f(i * 64 + __builtin_ctzll(w));
 }
 
-inline int count_squares(const SquareSet& set) {
-    return static_cast<int>(popcount64(set.w[0]) + popcount64(set.w[1]));
-}
 
 // The roles of side S's pieces that some code could move onto one of the targets.
 template <Side S>
@@ -306,9 +300,9 @@ void word_analysis(PHASE* php, int royal_code) {
             if (n <= RoyalTargets::MAX) ++n;
         }
     });
-    SquareSet hi_only{{bs.hi.w[0] & ~bs.yo.w[0], bs.hi.w[1] & ~bs.yo.w[1]}};
-    SquareSet hi_royal{{hi_only.w[0] & bs.royal.w[0], hi_only.w[1] & bs.royal.w[1]}};
-    hi_piece_count = count_squares(hi_only) - count_squares(hi_royal);
+    // Counted when asked for.
+    counted_hi_pieces = {{bs.hi.w[0] & ~bs.yo.w[0] & ~bs.royal.w[0], bs.hi.w[1] & ~bs.yo.w[1] & ~bs.royal.w[1]}};
+    hi_piece_count = -1;
     near_royal_roles<Side::Hi>(php, rt, bs.hi);
     near_royal_roles<Side::Yo>(php, rt, bs.yo);
 }
@@ -460,7 +454,11 @@ void clear_after_lortap_pass(PHASE* php) {
 
 }  // namespace
 
-int count_hi_pieces() { return hi_piece_count; }
+int count_hi_pieces() {
+    if (hi_piece_count < 0)
+        hi_piece_count = __builtin_popcountll(counted_hi_pieces.w[0]) + __builtin_popcountll(counted_hi_pieces.w[1]);
+    return hi_piece_count;
+}
 
 void fix_power_map_marks(PHASE* php) {
     for (int s = 0; s < BOARD_SIZE; ++s) {

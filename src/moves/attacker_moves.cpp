@@ -2,6 +2,10 @@
 // defender shares with the attacker as side templates.
 #include "moves/attacker_moves.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "core/dispatch_table.h"
 #include "core/pools.h"
 #include "core/side.h"
@@ -343,15 +347,59 @@ struct SquareLines {
 };
 constexpr SquareLines square_lines;
 
+#ifdef __SSE2__
+// The lines of square_lines as bit sets (squares 0-63, 64-80); the first four
+// run towards lower squares, the last four towards higher ones.
+struct LineSets {
+    uint64_t set[BOARD_SIZE][8][2];
+    constexpr LineSets() : set{} {
+        for (int t = 0; t < BOARD_SIZE; ++t)
+            for (int d = 0; d < 8; ++d)
+                for (const uint8_t* q = square_lines.line[t][d]; *q != END; ++q)
+                    set[t][d][*q >> 6] |= uint64_t{1} << (*q & 63);
+    }
+};
+constexpr LineSets line_sets;
+
+// The squares that stop a line: neither empty nor passable.
+inline void stopping_squares(const uint8_t* board, uint64_t (&stops)[2]) {
+    const __m128i empty = _mm_setzero_si128(), passable = _mm_set1_epi8(static_cast<char>(PC_PT));
+    stops[0] = stops[1] = 0;
+    for (int base = 0; base < 80; base += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(board + base));
+        const __m128i open = _mm_or_si128(_mm_cmpeq_epi8(v, empty), _mm_cmpeq_epi8(v, passable));
+        const uint64_t bits = ~static_cast<uint32_t>(_mm_movemask_epi8(open)) & 0xffffu;
+        stops[base >> 6] |= bits << (base & 63);
+    }
+    if (!open_square(board[BOARD_SIZE - 1])) stops[1] |= uint64_t{1} << (BOARD_SIZE - 1 - 64);
+}
+
+// The nearest square of line d from t that stops it, or -1.
+inline int nearest_stop(const uint64_t (&stops)[2], int t, int d) {
+    const uint64_t lo = line_sets.set[t][d][0] & stops[0], hi = line_sets.set[t][d][1] & stops[1];
+    if (d < 4) return hi ? 127 - __builtin_clzll(hi) : lo ? 63 - __builtin_clzll(lo) : -1;
+    return lo ? __builtin_ctzll(lo) : hi ? 64 + __builtin_ctzll(hi) : -1;
+}
+#endif
+
 // An attacker piece found attacking t: the nearest piece of each line through
 // t, the neighbours and the two knight squares. A miss proves nothing.
 bool attacker_found_on(const uint8_t* board, int t) {
+#ifdef __SSE2__
+    uint64_t stops[2];
+    stopping_squares(board, stops);
+    for (int d = 0; d < 8; ++d) {
+        const int q = nearest_stop(stops, t, d);
+        if (q >= 0 && plain_attacker_on(board, q, t)) return true;
+    }
+#else
     for (const auto& line : square_lines.line[t])
         for (const uint8_t* q = line; *q != END; ++q) {
             if (open_square(board[*q])) continue;
             if (plain_attacker_on(board, *q, t)) return true;
             break;
         }
+#endif
     for (uint8_t q : square_lines.knight[t])
         if (q != END && plain_attacker_on(board, q, t)) return true;
     return false;
