@@ -115,6 +115,7 @@ protected:
                 pi->test_hi_check_rider = test_hi_check_ride_orphan, pi->test_yo_check_rider = test_yo_check_ride_orphan;
             }
         }
+        note_roles_bound();
     }
 
     static PHASE at(std::initializer_list<std::pair<int, uint8_t>> pieces) { return position(pieces); }

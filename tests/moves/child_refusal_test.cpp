@@ -2,6 +2,8 @@
 // made) under plain rules: an attacker move that cannot check, a defender move
 // that leaves its royal in check. The children kept must be those the analysis
 // of every child keeps.
+#include <random>
+
 #include "moves/gen_fixture.h"
 
 namespace {
@@ -80,4 +82,40 @@ TEST_F(RefusedUnanalysed, DefenderLeavesOrKeepsItsRoyalInCheck) {
         "-51OU +59HI +33KA -62KI -55GI -22GI +99OU",
     };
     for (const char* text : positions) expect_children_of_analysis(text, true);
+}
+
+// Random boards of the standard pieces with the defender's royal in check: the
+// king moves refused on the lines and knight squares, and every other refusal,
+// keep what the analysis of every child keeps.
+TEST_F(RefusedUnanalysed, RandomChecksKeepTheChildrenOfTheAnalysis) {
+    const char* kinds[] = {"FU", "KY", "KE", "GI", "KI", "KA", "HI", "TO", "NG", "UM", "RY"};
+    std::mt19937 rng(1220);
+    auto square = [&] { return std::to_string(10 * (1 + rng() % 9) + 1 + rng() % 9); };
+    int checks = 0;
+    for (int round = 0; round < 3000 && checks < 400; ++round) {
+        std::string text = "-" + square() + "OU";
+        for (int n = 3 + static_cast<int>(rng() % 10); n > 0; --n) {
+            const std::string at = square();
+            if (text.find(at) != std::string::npos) continue;
+            // Pieces that could not move again stay off the last ranks.
+            const std::string kind = kinds[rng() % 11];
+            const char rank = at[1];
+            const bool attacker = rng() % 3 != 0;
+            const char last = attacker ? '1' : '9', next = attacker ? '2' : '8';
+            if ((kind == "FU" || kind == "KY" || kind == "KE") && rank == last) continue;
+            if (kind == "KE" && rank == next) continue;
+            text += std::string(" ") + (attacker ? "+" : "-") + at + kind;
+        }
+        if (rng() % 2) text += " y:KI y:FU";
+        NODE* nd = position(text, true);
+        if (!(phase_of(nd)->chk & CHK_YO_CHECKED)) continue;
+        ++checks;
+        SCOPED_TRACE(text);
+        std::vector<std::string> quick = sorted(generate(nd, true));
+        dispatch.op_analyze_position = analysis_of_every_child;
+        std::vector<std::string> full = sorted(generate(position(text, true), true));
+        dispatch.op_analyze_position = analyze_position;
+        ASSERT_EQ(quick, full);
+    }
+    EXPECT_GE(checks, 400);
 }

@@ -114,6 +114,7 @@ inline void bind_roles() {
         else if (mk & (B_MK_PAO | B_MK_LIONHOP | B_MK_ROSELION))
             p->analyze_hi_rider = analyze_hi_pao, p->analyze_yo_rider = analyze_yo_pao;
     }
+    note_roles_bound();
 }
 
 // The plain-rule slots (a problem without conditions or fairy pieces).
