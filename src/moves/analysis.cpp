@@ -228,7 +228,9 @@ struct BoardSets {
 };
 
 
-// eff_board stripped and the sets read, for royal code c, sixteen squares at a time.
+// The sets read for royal code c, sixteen squares at a time, and with
+// StoreCodes eff_board stripped.
+template <bool StoreCodes>
 inline BoardSets read_board(PHASE* php, int c) {
     const __m128i low_bits = _mm_set1_epi8(BB_PC);
     const __m128i royal = _mm_set1_epi8(static_cast<char>(c));
@@ -236,7 +238,7 @@ inline BoardSets read_board(PHASE* php, int c) {
     for (int base = 0; base < 80; base += 16) {
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(php->board + base));
         const __m128i codes = _mm_and_si128(w, low_bits);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(php->eff_board + base), codes);
+        if (StoreCodes) _mm_storeu_si128(reinterpret_cast<__m128i*>(php->eff_board + base), codes);
         const uint64_t h = static_cast<uint32_t>(_mm_movemask_epi8(w));
         const uint64_t y = static_cast<uint32_t>(_mm_movemask_epi8(_mm_slli_epi16(w, 1)));
         const uint64_t r = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(codes, royal))) & (h | y);
@@ -247,7 +249,7 @@ inline BoardSets read_board(PHASE* php, int c) {
     }
     constexpr int last = BOARD_SIZE - 1;
     const uint8_t b = php->board[last];
-    php->eff_board[last] = b & BB_PC;
+    if (StoreCodes) php->eff_board[last] = b & BB_PC;
     const uint64_t bit = uint64_t{1} << (last - 64);
     if (b & BB_HI) hi[1] |= bit;
     if (b & BB_YO) yo[1] |= bit;
@@ -286,7 +288,7 @@ inline void near_royal_roles(PHASE* php, const RoyalTargets& rt, const SquareSet
 }
 
 void word_analysis(PHASE* php, int royal_code) {
-    const BoardSets bs = read_board(php, royal_code);
+    const BoardSets bs = read_board<true>(php, royal_code);
     RoyalTargets rt{};
     for_each_square(bs.royal, [&](int s) {
         const uint8_t b = php->board[s];
@@ -307,6 +309,39 @@ void word_analysis(PHASE* php, int royal_code) {
     near_royal_roles<Side::Yo>(php, rt, bs.yo);
 }
 
+
+// test_yo_checked by words: the attacker's pieces that can reach a defender
+// royal, in board order, up to the first check.
+void word_yo_check(PHASE* php, int royal_code) {
+    const BoardSets bs = read_board<false>(php, royal_code);
+    RoyalTargets rt{};
+    int& n = rt.count[0];
+    for_each_square(bs.royal, [&](int s) {
+        if (!(php->board[s] & BB_YO)) return;
+        if (n < RoyalTargets::MAX) rt.sq[0][n] = static_cast<uint8_t>(s);
+        if (n <= RoyalTargets::MAX) ++n;
+    });
+    if (n == 0) return;
+    uint64_t near[2] = {bs.hi.w[0], bs.hi.w[1]};
+    if (n <= RoyalTargets::MAX) {
+        uint64_t reach[2] = {0, 0};
+        for (int i = 0; i < n; ++i) {
+            const SquareSet& r = reach_any(0, rt.sq[0][i]);
+            reach[0] |= r.w[0];
+            reach[1] |= r.w[1];
+        }
+        near[0] &= reach[0];
+        near[1] &= reach[1];
+    }
+    for (int i = 0; i < 2; ++i)
+        for (uint64_t w = near[i]; w; w &= w - 1) {
+            const int s = i * 64 + __builtin_ctzll(w);
+            const int k = php->board[s] & BB_PC;
+            if (idle_piece<Side::Hi, true>(rt, s, k)) continue;
+            check_roles<Side::Hi>(php, s, k);
+            if (php->chk & CHK_YO_CHECKED) return;
+        }
+}
 #endif
 
 // Whether the word analysis holds for the tables and roles now bound: the
@@ -325,6 +360,7 @@ int word_analysis_code() {
         // Only the pieces stand on the board with a side's bit.
         if (pi == nullptr || !(pi->attr & B_PA_PIECE)) continue;
         const bool plain = plain_analyze_roles<Side::Hi>(*pi) && plain_analyze_roles<Side::Yo>(*pi) &&
+                           plain_check_roles<Side::Hi>(*pi) && plain_check_roles<Side::Yo>(*pi) &&
                            side_reach_tbl[0][k] != nullptr && side_reach_tbl[1][k] != nullptr;
         if (!plain) return word_analysis_royal = -1;
         if (pi->attr & B_PA_ROYAL) {
@@ -567,6 +603,12 @@ int test_checks(PHASE* php) {
 
 int test_yo_checked(PHASE* php) {
     ++check_test_count;
+#ifdef __SSE2__
+    if (word_analysis_applies()) {
+        word_yo_check(php, word_analysis_royal);
+        return 0;
+    }
+#endif
     PieceSquares ps;
     collect_pieces(php, ps);
     for (int i = 0; i < ps.count; ++i) {

@@ -154,9 +154,10 @@ TEST_F(Analysis, CheckOnAnyOfSeveralRoyals) {
     }
 }
 
-// The analysis by words leaves what the walk over every piece leaves, on
-// random boards of the standard pieces with any number of royals, neutral
-// pieces and square objects.
+// The analysis by words leaves what the walk over every piece leaves, and the
+// check test by words finds the defender in check where it does, on random
+// boards of the standard pieces with any number of royals, neutral pieces and
+// square objects.
 TEST_F(Analysis, WordAnalysisMatchesThePieceWalk) {
     use_fairy(nullptr, false);
 #ifdef __SSE2__
@@ -177,6 +178,8 @@ TEST_F(Analysis, WordAnalysisMatchesThePieceWalk) {
         for (int royals = static_cast<int>(rng() % 7); royals > 0; --royals)
             p.board[rng() % BOARD_SIZE] = (rng() % 2 ? BB_HI : BB_YO) | PC_OU;
         memcpy(p.eff_board, p.board, sizeof p.board);
+        PHASE tested = p;
+        test_yo_checked(&tested);
         PHASE walked = p;
         analyze_position_by_pieces(&walked);
         const int walked_count = count_hi_pieces();
@@ -188,6 +191,7 @@ TEST_F(Analysis, WordAnalysisMatchesThePieceWalk) {
         EXPECT_EQ(count_hi_pieces(), walked_count);
         EXPECT_EQ(0, memcmp(p.sq_flags, walked.sq_flags, sizeof p.sq_flags));
         EXPECT_EQ(0, memcmp(p.eff_board, walked.eff_board, sizeof p.eff_board));
+        EXPECT_EQ(tested.chk & CHK_YO_CHECKED, walked.chk & CHK_YO_CHECKED);
         if (HasFailure()) break;
     }
 }
