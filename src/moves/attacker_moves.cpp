@@ -656,17 +656,45 @@ void gen_final_drops(NODE* ndp, PHASE* php) {
     drop_mate_kinds<S>(ndp, php, nullptr);
 }
 
+// The attacker's kinds in hand, in hand_pcs order, for the plain drop filter
+// and adder taken in line (none where they are not the ones bound).
+struct PlainDrops {
+    uint8_t kinds[22];
+    int count = 0;
+    bool on = false;
+    PlainDrops(const PHASE* php, bool attacker) {
+        on = attacker && dispatch.op_gen_hi_drops == &gen_hi_drops_prefilter &&
+             dispatch.op_add_hi_drop == &add_hi_drop_prefilter;
+        if (!on) return;
+        for (const uint8_t* c = hand_pcs; *c != END; ++c)
+            if (php->hi_hand[*c] > 0) kinds[count++] = *c;
+    }
+};
+
+// gen_hi_drops_prefilter and add_drop_prefilter of every kind held, on the empty square of mv.
+inline void plain_drops_on(NODE* ndp, PHASE* php, MOVE* mv, const PlainDrops& drops) {
+    const int k = php->yo_ou_pos;
+    if (k == NOP || !(yo_leap_union[k][mv->to] || yo_ride_union[k][mv->to])) return;
+    for (int i = 0; i < drops.count; ++i) {
+        mv->pc = mv->eff_pc = drops.kinds[i];
+        if (reach<Side::Hi>(mv->pc, mv->to)[k] || may_complete_hurdle<Side::Hi>(k, mv->to))
+            make_child<Side::Hi>(ndp, php, mv, 0);
+    }
+}
+
 template <Side S>
 void gen_side_moves(NODE* ndp, PHASE* php) {
     if constexpr (S == Side::Hi)
         if (imitator_pretest & 0x80000000u) select_hi_move_adder(php);
+    const PlainDrops plain_drops(php, S == Side::Hi);
     for (int sq = 0; sq < BOARD_SIZE; ++sq) {
         uint8_t b = php->board[sq];
         MOVE mv = empty_move;
         if (b == 0) {
             mv.from = NOP;
             mv.to = static_cast<uint8_t>(sq);
-            drop_generator<S>()(ndp, php, &mv);
+            if (plain_drops.on) plain_drops_on(ndp, php, &mv, plain_drops);
+            else drop_generator<S>()(ndp, php, &mv);
         } else if (b & SideTraits<S>::own_bit) {
             mv.pc = b & BB_PC;
             mv.eff_pc = php->eff_board[sq] & BB_PC;
