@@ -263,6 +263,33 @@ bool plain_piece_attacks(const uint8_t* board, int s, int k) {
     return plain_code_attacks(board[s] & BB_PC, s, k, [board](int q) { return open_square(board[q]); });
 }
 
+// From each square, the eight lines to the board's edge (dx, then dy, from -1
+// up), each ended by END, and the two knight squares in front of a defender
+// piece (END where off the board).
+struct SquareLines {
+    uint8_t line[BOARD_SIZE][8][9];
+    uint8_t knight[BOARD_SIZE][2];
+    constexpr SquareLines() : line{}, knight{} {
+        for (int t = 0; t < BOARD_SIZE; ++t) {
+            const int tx = t / 9, ty = t % 9;
+            int d = 0;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    if (dx == 0 && dy == 0) continue;
+                    int n = 0;
+                    for (int x = tx + dx, y = ty + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy)
+                        line[t][d][n++] = static_cast<uint8_t>(x * 9 + y);
+                    line[t][d++][n] = END;
+                }
+            for (int i = 0; i < 2; ++i) {
+                const int x = tx + (i == 0 ? -1 : 1), y = ty + 2;
+                knight[t][i] = x >= 0 && x < 9 && y < 9 ? static_cast<uint8_t>(x * 9 + y) : END;
+            }
+        }
+    }
+};
+constexpr SquareLines square_lines;
+
 // True when the first piece beyond k on the line through the vacated square
 // mv.from certainly gives no check; open(q) tells the squares the line passes.
 // The mover, already found not to check, may stand on the line at mv.to.
@@ -270,12 +297,12 @@ template <class Open>
 bool no_check_through(const uint8_t* board, int k, const MOVE& mv, Open open) {
     int dx = mv.from / 9 - k / 9, dy = mv.from % 9 - k % 9;
     if (dx != 0 && dy != 0 && dx != dy && dx != -dy) return false;
-    dx = sign(dx), dy = sign(dy);
-    for (int x = k / 9 + dx, y = k % 9 + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy) {
-        int q = x * 9 + y;
-        if (open(q)) continue;
-        if (q == mv.to || !(board[q] & BB_HI)) return true;
-        return plain_hi_roles(board[q] & BB_PC) && !side_reach_tbl[0][board[q] & BB_PC][q][k];
+    const int line = (sign(dx) + 1) * 3 + sign(dy) + 1;
+    if (line == 4) return true;
+    for (const uint8_t* q = square_lines.line[k][line < 4 ? line : line - 1]; *q != END; ++q) {
+        if (open(*q)) continue;
+        if (*q == mv.to || !(board[*q] & BB_HI)) return true;
+        return plain_hi_roles(board[*q] & BB_PC) && !side_reach_tbl[0][board[*q] & BB_PC][*q][k];
     }
     return true;
 }
@@ -320,32 +347,6 @@ bool plain_attacker_on(const uint8_t* board, int q, int t) {
     return (reach_of == nullptr || reach_of[q][t]) && plain_piece_attacks(board, q, t);
 }
 
-// From each square, the eight lines to the board's edge (dx, then dy, from -1
-// up), each ended by END, and the two knight squares in front of a defender
-// piece (END where off the board).
-struct SquareLines {
-    uint8_t line[BOARD_SIZE][8][9];
-    uint8_t knight[BOARD_SIZE][2];
-    constexpr SquareLines() : line{}, knight{} {
-        for (int t = 0; t < BOARD_SIZE; ++t) {
-            const int tx = t / 9, ty = t % 9;
-            int d = 0;
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy) {
-                    if (dx == 0 && dy == 0) continue;
-                    int n = 0;
-                    for (int x = tx + dx, y = ty + dy; x >= 0 && x < 9 && y >= 0 && y < 9; x += dx, y += dy)
-                        line[t][d][n++] = static_cast<uint8_t>(x * 9 + y);
-                    line[t][d++][n] = END;
-                }
-            for (int i = 0; i < 2; ++i) {
-                const int x = tx + (i == 0 ? -1 : 1), y = ty + 2;
-                knight[t][i] = x >= 0 && x < 9 && y < 9 ? static_cast<uint8_t>(x * 9 + y) : END;
-            }
-        }
-    }
-};
-constexpr SquareLines square_lines;
 
 #ifdef __SSE2__
 // The lines of square_lines as bit sets (squares 0-63, 64-80); the first four
@@ -656,25 +657,42 @@ void gen_final_drops(NODE* ndp, PHASE* php) {
     drop_mate_kinds<S>(ndp, php, nullptr);
 }
 
-// The attacker's kinds in hand, in hand_pcs order, for the plain drop filter
-// and adder taken in line (none where they are not the ones bound).
+// The attacker's kinds in hand, in hand_pcs order, and the squares the filter
+// of gen_hi_drops_prefilter passes, for the plain drop filter and adder taken
+// in line (none where they are not the ones bound).
 struct PlainDrops {
     uint8_t kinds[22];
     int count = 0;
     bool on = false;
+    uint64_t squares[2] = {0, 0};
     PlainDrops(const PHASE* php, bool attacker) {
         on = attacker && dispatch.op_gen_hi_drops == &gen_hi_drops_prefilter &&
              dispatch.op_add_hi_drop == &add_hi_drop_prefilter;
-        if (!on) return;
+        const int k = php->yo_ou_pos;
+        if (!on || k == NOP) return;
         for (const uint8_t* c = hand_pcs; *c != END; ++c)
             if (php->hi_hand[*c] > 0) kinds[count++] = *c;
+        if (count == 0) return;
+#ifdef __SSE2__
+        const uint8_t *leaps = yo_leap_union[k], *rides = yo_ride_union[k];
+        for (int base = 0; base < 80; base += 16) {
+            const __m128i either = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leaps + base)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(rides + base)));
+            const uint64_t none = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(either, _mm_setzero_si128())));
+            squares[base >> 6] |= (~none & 0xffffu) << (base & 63);
+        }
+        if (leaps[BOARD_SIZE - 1] || rides[BOARD_SIZE - 1]) squares[1] |= uint64_t{1} << (BOARD_SIZE - 1 - 64);
+#else
+        for (int sq = 0; sq < BOARD_SIZE; ++sq)
+            if (yo_leap_union[k][sq] || yo_ride_union[k][sq]) squares[sq >> 6] |= uint64_t{1} << (sq & 63);
+#endif
     }
 };
 
 // gen_hi_drops_prefilter and add_drop_prefilter of every kind held, on the empty square of mv.
 inline void plain_drops_on(NODE* ndp, PHASE* php, MOVE* mv, const PlainDrops& drops) {
+    if (!((drops.squares[mv->to >> 6] >> (mv->to & 63)) & 1)) return;
     const int k = php->yo_ou_pos;
-    if (k == NOP || !(yo_leap_union[k][mv->to] || yo_ride_union[k][mv->to])) return;
     for (int i = 0; i < drops.count; ++i) {
         mv->pc = mv->eff_pc = drops.kinds[i];
         if (reach<Side::Hi>(mv->pc, mv->to)[k] || may_complete_hurdle<Side::Hi>(k, mv->to))
