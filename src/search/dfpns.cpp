@@ -220,6 +220,10 @@ void take_new_children(NODE* ndp, PHASE* php) {
         }
         c = following;
     }
+    // The heads have come in meanwhile: the first node of each chain follows.
+    const uint32_t* heads = S == Side::Hi ? yo_hash : hi_hash;
+    for (const NODE* c = node_at(ndp->next); c; c = node_at(c->sibling))
+        if (const uint32_t first = heads[node_bucket(c)]) __builtin_prefetch(node_at(first));
 }
 
 // Generation and classification of an OR node; false when the node was settled.
