@@ -214,7 +214,7 @@ void board_analysis(PHASE* php) {
 // ---- the analysis by words ----
 //
 // Where every piece code moves by the plain roles and one code is royal, the
-// analysis reads the board eight squares at a time: the codes stripped, the
+// analysis reads the board sixteen squares at a time: the codes stripped, the
 // pieces of each side and the royals as bit sets, and the roles run only for
 // the pieces standing where some code could reach a royal. It leaves what
 // board_analysis leaves.
@@ -226,7 +226,6 @@ SquareSet counted_hi_pieces;
 struct BoardSets {
     SquareSet hi, yo, royal;  // pieces holding each side's bit; royal pieces
 };
-
 
 // The sets read for royal code c, sixteen squares at a time, and with
 // StoreCodes eff_board stripped.
@@ -263,25 +262,26 @@ inline void for_each_square(const SquareSet& set, F f) {
         for (uint64_t w = set.w[i]; w; w &= w - 1) f(i * 64 + __builtin_ctzll(w));
 }
 
+// The pieces of side's set that some code could move onto one of its targets
+// (all of them where the targets are too many to list).
+inline SquareSet near_royals(const SquareSet& pieces, const RoyalTargets& rt, int side) {
+    const int n = rt.count[side];
+    if (n > RoyalTargets::MAX) return pieces;
+    SquareSet reach{};
+    for (int i = 0; i < n; ++i) {
+        const SquareSet& r = reach_any(side, rt.sq[side][i]);
+        reach.w[0] |= r.w[0];
+        reach.w[1] |= r.w[1];
+    }
+    return SquareSet{{pieces.w[0] & reach.w[0], pieces.w[1] & reach.w[1]}};
+}
 
 // The roles of side S's pieces that some code could move onto one of the targets.
 template <Side S>
 inline void near_royal_roles(PHASE* php, const RoyalTargets& rt, const SquareSet& pieces) {
     constexpr int side = SideTraits<S>::index;
-    const int n = rt.count[side];
-    if (n == 0) return;
-    SquareSet near = pieces;
-    if (n <= RoyalTargets::MAX) {
-        SquareSet reach{};
-        for (int i = 0; i < n; ++i) {
-            const SquareSet& r = reach_any(side, rt.sq[side][i]);
-            reach.w[0] |= r.w[0];
-            reach.w[1] |= r.w[1];
-        }
-        near.w[0] &= reach.w[0];
-        near.w[1] &= reach.w[1];
-    }
-    for_each_square(near, [&](int s) {
+    if (rt.count[side] == 0) return;
+    for_each_square(near_royals(pieces, rt, side), [&](int s) {
         const int k = php->board[s] & BB_PC;
         if (!idle_piece<S, false>(rt, s, k)) analyze_roles<S>(php, s, k);
     });
@@ -309,7 +309,6 @@ void word_analysis(PHASE* php, int royal_code) {
     near_royal_roles<Side::Yo>(php, rt, bs.yo);
 }
 
-
 // test_yo_checked by words: the attacker's pieces that can reach a defender
 // royal, in board order, up to the first check.
 void word_yo_check(PHASE* php, int royal_code) {
@@ -322,19 +321,9 @@ void word_yo_check(PHASE* php, int royal_code) {
         if (n <= RoyalTargets::MAX) ++n;
     });
     if (n == 0) return;
-    uint64_t near[2] = {bs.hi.w[0], bs.hi.w[1]};
-    if (n <= RoyalTargets::MAX) {
-        uint64_t reach[2] = {0, 0};
-        for (int i = 0; i < n; ++i) {
-            const SquareSet& r = reach_any(0, rt.sq[0][i]);
-            reach[0] |= r.w[0];
-            reach[1] |= r.w[1];
-        }
-        near[0] &= reach[0];
-        near[1] &= reach[1];
-    }
+    const SquareSet near = near_royals(bs.hi, rt, 0);
     for (int i = 0; i < 2; ++i)
-        for (uint64_t w = near[i]; w; w &= w - 1) {
+        for (uint64_t w = near.w[i]; w; w &= w - 1) {
             const int s = i * 64 + __builtin_ctzll(w);
             const int k = php->board[s] & BB_PC;
             if (idle_piece<Side::Hi, true>(rt, s, k)) continue;

@@ -347,7 +347,6 @@ bool plain_attacker_on(const uint8_t* board, int q, int t) {
     return (reach_of == nullptr || reach_of[q][t]) && plain_piece_attacks(board, q, t);
 }
 
-
 #ifdef __SSE2__
 // The lines of square_lines as bit sets (squares 0-63, 64-80); the first four
 // run towards lower squares, the last four towards higher ones.
