@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/dispatch_table.h"
 #include "core/pools.h"
@@ -241,6 +242,7 @@ bool expand_or(NODE* ndp, PHASE* php) {
     if (scond_flags & SC_ABSTINENT) prune_hi_abstinent(ndp, php);
     else if (scond_flags & SC_GREEDY) prune_hi_greedy(ndp, php);
 
+    ChildAttackBoards boards(php, BB_HI);
     for (NODE* c = node_at(ndp->next); c;) {
         NODE* following = node_at(c->sibling);
         PHASE* cp = detach_position(c);
@@ -298,7 +300,7 @@ bool expand_or(NODE* ndp, PHASE* php) {
             }
         }
         if (!Self) {
-            classify_hi_move(&c->move, cp);
+            classify_hi_move(&c->move, cp, &boards);
             if (search_guided && is_fresh(c)) c->PR_NO = estimated_replies(c->move, cp);
         }
         free_phase(cp);
@@ -361,6 +363,7 @@ bool expand_and(NODE* ndp, PHASE* php) {
     else if (fcond_flags & FC_MAXI) prune_yo_maxi(ndp, php);
     else if (fcond_flags & FC_MINI) prune_yo_mini(ndp, php);
 
+    ChildAttackBoards boards(php, BB_YO);
     for (NODE* c = node_at(ndp->next); c;) {
         NODE* following = node_at(c->sibling);
         PHASE* cp = detach_position(c);
@@ -424,7 +427,7 @@ bool expand_and(NODE* ndp, PHASE* php) {
                 continue;
             }
         }
-        if (!Self) classify_move(&c->move, cp);
+        if (!Self) classify_move(&c->move, cp, &boards);
         free_phase(cp);
         c = following;
     }
@@ -777,6 +780,65 @@ void build_attack_boards(const PHASE* php) {
     yo_king_zone = attacks_of(yo_attack_tbl, PC_OU, php->yo_ou_pos);
 }
 
+void ChildAttackBoards::prepare() {
+    prepared_ = true;
+    usable_ = plain_rules() && pyramid_count == 0 && rock_count == 0 && pit_count == 0;
+    if (!usable_) return;
+    std::memset(slot_, 0xff, sizeof slot_);
+    const ATTACK_BOARD* boards[2][BOARD_SIZE];
+    ATTACK_BOARD sum[2] = {{0, 0}, {0, 0}};
+    for_each_piece_square(parent_->board, [&](int sq) {
+        const uint8_t b = parent_->board[sq];
+        const int code = b & BB_PC;
+        if ((b & BB_NEUTRAL) == BB_NEUTRAL) usable_ = false;
+        if (royal_code[code]) return;
+        const int side = b & BB_HI ? 0 : 1;
+        const int i = count_[side]++;
+        slot_[side][sq] = static_cast<uint8_t>(i);
+        before_[side][i] = sum[side];
+        boards[side][i] = &(side == 0 ? hi_attack_tbl : yo_attack_tbl)[code][sq];
+        board_merge(sum[side], *boards[side][i]);
+    });
+    for (int side = 0; side < 2; ++side) {
+        ATTACK_BOARD rest{0, 0};
+        before_[side][count_[side]] = sum[side];
+        for (int i = count_[side]; i > 0; --i) {
+            after_[side][i] = rest;
+            board_merge(rest, *boards[side][i - 1]);
+        }
+        after_[side][0] = rest;
+    }
+}
+
+inline ATTACK_BOARD ChildAttackBoards::without(int side, int sq) const {
+    const int i = sq < BOARD_SIZE ? slot_[side][sq] : 0xff;
+    if (i == 0xff) return before_[side][count_[side]];
+    ATTACK_BOARD b = before_[side][i];
+    board_merge(b, after_[side][i + 1]);
+    return b;
+}
+
+void ChildAttackBoards::build(const PHASE* child) {
+    if (!prepared_) prepare();
+    const MOVE& mv = child->move;
+    constexpr uint16_t moved_more = MV_TURN | MV_SWAP | MV_RELOC | MV_OTHER_SIDE | MV_ALT;
+    const uint8_t mover_bit = mover_ == 0 ? BB_HI : BB_YO, other_bit = mover_ == 0 ? BB_YO : BB_HI;
+    if (!usable_ || mv.via != NOP || mv.reloc != NOP || (mv.flag & moved_more) || mv.to >= BOARD_SIZE ||
+        mv.from == mv.to || (child->board[mv.to] & BB_NEUTRAL) != mover_bit) {
+        build_attack_boards(child);
+        return;
+    }
+    const int code = child->board[mv.to] & BB_PC;
+    ATTACK_BOARD moved = without(mover_, mv.from);
+    if (!royal_code[code]) board_merge(moved, (mover_ == 0 ? hi_attack_tbl : yo_attack_tbl)[code][mv.to]);
+    const ATTACK_BOARD other = parent_->board[mv.to] & other_bit ? without(1 - mover_, mv.to)
+                                                                  : before_[1 - mover_][count_[1 - mover_]];
+    hi_attacks = mover_ == 0 ? moved : other;
+    yo_attacks = mover_ == 0 ? other : moved;
+    hi_king_zone = attacks_of(hi_attack_tbl, PC_OU, child->hi_ou_pos);
+    yo_king_zone = attacks_of(yo_attack_tbl, PC_OU, child->yo_ou_pos);
+}
+
 int hi_square_control(int sq) { return (board_has(hi_attacks, sq) ? 2 : 0) + (board_has(hi_king_zone, sq) ? 1 : 0); }
 int yo_square_control(int sq) { return (board_has(yo_attacks, sq) ? 2 : 0) + (board_has(yo_king_zone, sq) ? 1 : 0); }
 
@@ -791,10 +853,11 @@ inline void set_class(MOVE* mv, int k) {
 }
 }  // namespace
 
-void classify_hi_move(MOVE* mv, const PHASE* child) {
+void classify_hi_move(MOVE* mv, const PHASE* child, ChildAttackBoards* boards) {
     // Class by the defender's control of the destination: [control][supported].
     static constexpr int classes[4][2] = {{2, 2}, {5, 1}, {7, 4}, {6, 3}};
-    build_attack_boards(child);
+    if (boards) boards->build(child);
+    else build_attack_boards(child);
     int w = mv->to;
     bool supported = board_has(hi_attacks, w) || board_has(hi_king_zone, w);
     set_class(mv, classes[yo_square_control(w)][supported]);
@@ -814,7 +877,7 @@ uint32_t estimated_replies(const MOVE& m, const PHASE* child) {
     return n;
 }
 
-void classify_move(MOVE* mv, const PHASE* child) {
+void classify_move(MOVE* mv, const PHASE* child, ChildAttackBoards* boards) {
     if (mv->cap != NO_PIECE || mv->via_cap != NO_PIECE) {
         set_class(mv, mv->pc == PC_OU ? 2 : 1);
         return;
@@ -823,7 +886,8 @@ void classify_move(MOVE* mv, const PHASE* child) {
         set_class(mv, 7);
         return;
     }
-    build_attack_boards(child);
+    if (boards) boards->build(child);
+    else build_attack_boards(child);
     int to = mv->to;
     int g = yo_square_control(to);
     int royal = child->yo_ou_pos;

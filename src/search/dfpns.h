@@ -62,9 +62,32 @@ int hi_square_control(int sq);
 int yo_square_control(int sq);
 // Adds the attacks of code from sq to the attacker's (side BB_HI) or defender's (BB_YO) board.
 void set_piece_attack_board(int sq, int code, int side);
-// OR the move class into the move, on the boards of the child position.
-void classify_hi_move(MOVE* mv, const PHASE* child);
-void classify_move(MOVE* mv, const PHASE* child);
+// The attack boards of the children of one position, read off the position's
+// own: each side's non-royal pieces in board order with the unions of those
+// before and after each, so that the board without the piece of one square
+// takes two reads. build leaves what build_attack_boards(child) leaves, for a
+// child made by one move of the given side (from, to, a capture on to) under
+// the plain rules; any other child is built whole.
+class ChildAttackBoards {
+public:
+    ChildAttackBoards(const PHASE* parent, int mover) : parent_(parent), mover_(mover == BB_HI ? 0 : 1) {}
+    void build(const PHASE* child);
+
+private:
+    void prepare();
+    ATTACK_BOARD without(int side, int sq) const;
+    const PHASE* parent_;
+    int mover_;
+    bool prepared_ = false, usable_ = false;
+    uint8_t slot_[2][BOARD_SIZE];
+    ATTACK_BOARD before_[2][BOARD_SIZE + 1], after_[2][BOARD_SIZE + 1];
+    int count_[2] = {0, 0};
+};
+
+// OR the move class into the move, on the boards of the child position (read
+// off its parent's where boards is given).
+void classify_hi_move(MOVE* mv, const PHASE* child, ChildAttackBoards* boards = nullptr);
+void classify_move(MOVE* mv, const PHASE* child, ChildAttackBoards* boards = nullptr);
 // The guided proof number of an open child after the check mv, read from the
 // boards classify_hi_move built on its position: a guess at the defender's
 // replies, one for the interpositions, one per square beside the royal that is

@@ -3,6 +3,9 @@
 // move classes.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "moves/dispatch.h"
 #include "moves/line_rules.h"
 #include "moves/replay.h"
@@ -647,6 +650,69 @@ TEST_F(AttackTables, EveryKindFromItsTargetLists) {
                 EXPECT_EQ(got.high, want.high) << c.pc << " " << s << " " << side;
             }
         }
+}
+
+// The boards of a child read off its parent's are those built on the child,
+// for board moves, captures, promotions, royal moves and drops of either side;
+// a neutral piece on the board sends every child to the whole build.
+TEST_F(AttackTables, ChildBoardsReadOffTheParent) {
+    init_dispatch();
+    prepare_attack_tables();
+    const uint8_t codes[] = {PC_FU, PC_KY, PC_KE, PC_GI, PC_KI, PC_KA, PC_HI,
+                             PC_TO, PC_NY, PC_NK, PC_NG, PC_UM, PC_RY, PC_OU};
+    std::mt19937 rng(20261220);
+    int read_off = 0;
+    for (int round = 0; round < 2000; ++round) {
+        PHASE parent = phase_template;
+        for (int s = 0; s < BOARD_SIZE; ++s)
+            if (rng() % 100 < 35) {
+                const uint8_t side = round % 50 == 0 && rng() % 20 == 0 ? BB_NEUTRAL : (rng() % 2 ? BB_HI : BB_YO);
+                parent.board[s] = static_cast<uint8_t>(side | codes[rng() % 13]);
+            }
+        parent.hi_ou_pos = static_cast<uint8_t>(rng() % BOARD_SIZE);
+        parent.yo_ou_pos = static_cast<uint8_t>(rng() % BOARD_SIZE);
+        parent.board[parent.hi_ou_pos] = BB_HI | PC_OU;
+        parent.board[parent.yo_ou_pos] = BB_YO | PC_OU;
+        const uint8_t mover = rng() % 2 ? BB_HI : BB_YO;
+        ChildAttackBoards boards(&parent, mover);
+        for (int move = 0; move < 8; ++move) {
+            PHASE child = parent;
+            MOVE& m = child.move;
+            m = MOVE{};
+            m.via = m.reloc = NOP;
+            m.cap = m.via_cap = NO_PIECE;
+            m.to = static_cast<uint8_t>(rng() % BOARD_SIZE);
+            if ((parent.board[m.to] & BB_NEUTRAL) == mover) continue;
+            if (parent.board[m.to] == 0 && rng() % 3 == 0) {
+                m.from = NOP;
+                m.pc = codes[rng() % 7];
+                child.board[m.to] = static_cast<uint8_t>(mover | m.pc);
+            } else {
+                std::vector<int> own;
+                for (int s = 0; s < BOARD_SIZE; ++s)
+                    if ((parent.board[s] & BB_NEUTRAL) == mover) own.push_back(s);
+                m.from = static_cast<uint8_t>(own[rng() % own.size()]);
+                m.pc = parent.board[m.from] & BB_PC;
+                if (parent.board[m.to]) m.cap = parent.board[m.to] & BB_PC;
+                const bool promoted = rng() % 4 == 0 && m.pc != PC_OU;
+                if (promoted) m.flag |= MV_PROMOTE;
+                child.board[m.to] = promoted ? static_cast<uint8_t>(mover | codes[7 + rng() % 6]) : parent.board[m.from];
+                child.board[m.from] = 0;
+                if (m.pc == PC_OU) (mover == BB_HI ? child.hi_ou_pos : child.yo_ou_pos) = m.to;
+            }
+            boards.build(&child);
+            const ATTACK_BOARD got[4] = {hi_attacks, yo_attacks, hi_king_zone, yo_king_zone};
+            build_attack_boards(&child);
+            const ATTACK_BOARD want[4] = {hi_attacks, yo_attacks, hi_king_zone, yo_king_zone};
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(got[i].low, want[i].low) << round << " " << move << " " << i;
+                EXPECT_EQ(got[i].high, want[i].high) << round << " " << move << " " << i;
+            }
+            ++read_off;
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(read_off, 10000);
 }
 
 }  // namespace
