@@ -382,26 +382,44 @@ inline int nearest_stop(const uint64_t (&stops)[2], int t, int d) {
 }
 #endif
 
+// Whether the attacker's standard piece on q, the nearest piece of a line
+// through t or on a knight square of t, attacks t: such a piece moves along
+// straight lines or leaps, so its reach board tells. -1 when it cannot tell.
+inline int standard_attacker_on(const uint8_t* board, int q, int t) {
+    if (!(board[q] & BB_HI)) return 0;
+    const int pc = board[q] & BB_PC;
+    uint8_t** reach_of = side_reach_tbl[0][pc];
+    if (reach_of == nullptr || !plain_hi_roles(pc)) return -1;
+    return reach_of[q][t] != 0;
+}
+
 // An attacker piece found attacking t: the nearest piece of each line through
 // t, the neighbours and the two knight squares. A miss proves nothing.
 bool attacker_found_on(const uint8_t* board, int t) {
+    const bool standard = fairy_kinds_used == 0;
 #ifdef __SSE2__
     uint64_t stops[2];
     stopping_squares(board, stops);
     for (int d = 0; d < 8; ++d) {
         const int q = nearest_stop(stops, t, d);
-        if (q >= 0 && plain_attacker_on(board, q, t)) return true;
+        if (q < 0) continue;
+        const int found = standard ? standard_attacker_on(board, q, t) : -1;
+        if (found > 0 || (found < 0 && plain_attacker_on(board, q, t))) return true;
     }
 #else
     for (const auto& line : square_lines.line[t])
         for (const uint8_t* q = line; *q != END; ++q) {
             if (open_square(board[*q])) continue;
-            if (plain_attacker_on(board, *q, t)) return true;
+            const int found = standard ? standard_attacker_on(board, *q, t) : -1;
+            if (found > 0 || (found < 0 && plain_attacker_on(board, *q, t))) return true;
             break;
         }
 #endif
-    for (uint8_t q : square_lines.knight[t])
-        if (q != END && plain_attacker_on(board, q, t)) return true;
+    for (uint8_t q : square_lines.knight[t]) {
+        if (q == END) continue;
+        const int found = standard ? standard_attacker_on(board, q, t) : -1;
+        if (found > 0 || (found < 0 && plain_attacker_on(board, q, t))) return true;
+    }
     return false;
 }
 
