@@ -243,6 +243,18 @@ inline bool plain_checks() {
            dispatch.op_analyze_position == &analyze_position && dispatch.op_test_checks == &test_checks;
 }
 
+// What plain_checks and unmade_test_applies say of one position's moves, read
+// once while gen_side_moves generates them (the rules do not change meanwhile).
+struct RulesScope {
+    const PHASE* parent;
+    bool plain, unmade;
+};
+RulesScope rules_scope{nullptr, false, false};
+
+inline bool plain_checks_for(const PHASE* parent) {
+    return rules_scope.parent == parent ? rules_scope.plain : plain_checks();
+}
+
 // Does an attacker piece of code pc on s attack k, open(q) telling the squares
 // its rides pass?
 template <class Open>
@@ -446,10 +458,14 @@ bool plain_check_rules() { return plain_checks(); }
 
 namespace {
 // Rules under which refused_unmade judges every attacker move made through make_child.
-bool unmade_test_applies(const PHASE* php) {
+bool unmade_test_read(const PHASE* php) {
     return non_check_flag == 0 && !(php->chk & CHK_YO_CHECKED) && phase_flags_init == 0 &&
            !(scond_flags & SC_NO_CAPTURE_FAMILY) && dispatch.op_make_hi_move == &make_hi_move &&
            dispatch.op_apply_hi_move == &apply_hi_move && plain_checks();
+}
+
+bool unmade_test_applies(const PHASE* php) {
+    return rules_scope.parent == php ? rules_scope.unmade : unmade_test_read(php);
 }
 
 bool refused_unmade(PHASE* php, MOVE* mv) {
@@ -468,7 +484,7 @@ bool refused_unmade(PHASE* php, MOVE* mv) {
 // (checked_yo_child's judgement of the made move). Counted as made and
 // analysed, as the made move would be.
 bool refused_unmade_yo(PHASE* php, MOVE* mv) {
-    if (!(php->chk & CHK_YO_CHECKED) || !(php->chk & (CHK_LEAP | CHK_LINE)) || !plain_checks()) return false;
+    if (!(php->chk & CHK_YO_CHECKED) || !(php->chk & (CHK_LEAP | CHK_LINE)) || !plain_checks_for(php)) return false;
     if (dispatch.op_make_yo_move != &make_yo_move || dispatch.op_apply_yo_move != &apply_yo_move) return false;
     if (mv->via != NOP || (php->sq_flags[mv->to] & SQ_HI_CHECK)) return false;
     if (mv->from != NOP && mv->to != mv->from && (php->board[mv->to] & BB_HI)) return false;
@@ -489,7 +505,7 @@ bool refused_unmade_yo(PHASE* php, MOVE* mv) {
 // The kind bits tell a position of the analysis, whose check lines are
 // marked, from one of the check test, whose lines are not.
 bool yo_child_stays_checked(const PHASE* parent, const PHASE* child) {
-    return (parent->chk & CHK_YO_CHECKED) && (parent->chk & (CHK_LEAP | CHK_LINE)) && plain_checks() &&
+    return (parent->chk & CHK_YO_CHECKED) && (parent->chk & (CHK_LEAP | CHK_LINE)) && plain_checks_for(parent) &&
            checked_yo_child(parent, child);
 }
 
@@ -502,7 +518,7 @@ inline bool refused_unanalysed(const PHASE* parent, const PHASE* child) {
         return false;
     } else if constexpr (Mover == Side::Hi) {
         // Where the move was judged before it was made, it needs no second look.
-        return non_check_flag == 0 && !(parent->chk & CHK_YO_CHECKED) && plain_checks() &&
+        return non_check_flag == 0 && !(parent->chk & CHK_YO_CHECKED) && plain_checks_for(parent) &&
                !unmade_test_applies(parent) && quiet_hi_child(parent, child);
     } else {
         return yo_child_stays_checked(parent, child);
@@ -722,6 +738,8 @@ void gen_side_moves(NODE* ndp, PHASE* php) {
     if constexpr (S == Side::Hi)
         if (imitator_pretest & 0x80000000u) select_hi_move_adder(php);
     const PlainDrops plain_drops(php, S == Side::Hi);
+    const RulesScope outer = rules_scope;
+    rules_scope = {php, plain_checks(), unmade_test_read(php)};
     for (int sq = 0; sq < BOARD_SIZE; ++sq) {
         uint8_t b = php->board[sq];
         MOVE mv = empty_move;
@@ -744,6 +762,7 @@ void gen_side_moves(NODE* ndp, PHASE* php) {
             }
         }
     }
+    rules_scope = outer;
 }
 
 template <Side S>
