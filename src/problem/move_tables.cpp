@@ -28,12 +28,13 @@ uint8_t near_order[BOARD_SIZE][BOARD_SIZE];
 
 uint32_t move_tables_generation = 0;
 
-namespace {
 SquareSet reach_any_sets[2][TABLE_SQUARES];
 uint32_t reach_any_generation = ~0u;
 
+namespace {
 // The tables changed: everything read off them is read again.
 void tables_changed() { ++move_tables_generation; }
+}  // namespace
 
 void rebuild_reach_any() {
     std::memset(reach_any_sets, 0, sizeof reach_any_sets);
@@ -49,12 +50,6 @@ void rebuild_reach_any() {
             }
         }
     reach_any_generation = move_tables_generation;
-}
-}  // namespace
-
-const SquareSet& reach_any(int side, int t) {
-    if (reach_any_generation != move_tables_generation) rebuild_reach_any();
-    return reach_any_sets[side][t];
 }
 
 VECTOR leap_vectors_in_use[MAX_VECTORS_IN_USE + 1];

@@ -25,13 +25,20 @@ struct SquareSet {
     bool has(int s) const { return (w[s >> 6] >> (s & 63)) & 1; }
 };
 
-// Per side and target square: the squares whose reach board of some code holds
-// the target. Rebuilt on first use after the tables change.
-const SquareSet& reach_any(int side, int t);
-
 // Counts the changes of the tables, so that what is read off them can tell
 // when to read again.
 extern uint32_t move_tables_generation;
+
+// Per side and target square: the squares whose reach board of some code holds
+// the target. Rebuilt on first use after the tables change.
+extern SquareSet reach_any_sets[2][TABLE_SQUARES];
+extern uint32_t reach_any_generation;
+void rebuild_reach_any();
+inline const SquareSet& reach_any(int side, int t) {
+    if (reach_any_generation != move_tables_generation) [[unlikely]]
+        rebuild_reach_any();
+    return reach_any_sets[side][t];
+}
 
 inline constexpr auto& hi_leap_tbl = side_leap_tbl[SIDE_HI];
 inline constexpr auto& yo_leap_tbl = side_leap_tbl[SIDE_YO];
