@@ -4,6 +4,7 @@
 #include "search/proof_pruning.h"
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "core/pools.h"
@@ -246,46 +247,65 @@ void drop_nonoptimal_subtrees(NODE* ndp) {
 
 // ---- node-table sweeps ----
 
-void drop_too_long_proofs() {
+namespace {
+
+// f(head) for every chain head of both tables that is not empty, in order;
+// most heads are, and eight of them are passed by at a time.
+template <class F>
+void for_each_used_head(F f) {
+    const uint64_t heads = uint64_t{node_table_mask} + 1;
     for (uint32_t* table : {hi_hash, yo_hash}) {
-        for (uint32_t b = 0; b <= node_table_mask; ++b) {
-            for (uint32_t* link = &table[b]; *link;) {
-                NODE* n = node_at(*link);
-                if (!proof_too_long(n)) {
-                    link = &n->hash_next;
-                    continue;
-                }
-                *link = n->hash_next;
-                n->status &= static_cast<uint16_t>(~NS_TABLE_BITS);
-                n->hash_next = 0;
-            }
+        uint64_t b = 0;
+        for (; b + 8 <= heads; b += 8) {
+            uint64_t words[4];
+            std::memcpy(words, table + b, sizeof words);
+            if ((words[0] | words[1] | words[2] | words[3]) == 0) continue;
+            for (uint64_t j = b; j < b + 8; ++j)
+                if (table[j]) f(table[j]);
         }
+        for (; b < heads; ++b)
+            if (table[b]) f(table[b]);
     }
+}
+
+}  // namespace
+
+void drop_too_long_proofs() {
+    for_each_used_head([](uint32_t& head) {
+        for (uint32_t* link = &head; *link;) {
+            NODE* n = node_at(*link);
+            if (!proof_too_long(n)) {
+                link = &n->hash_next;
+                continue;
+            }
+            *link = n->hash_next;
+            n->status &= static_cast<uint16_t>(~NS_TABLE_BITS);
+            n->hash_next = 0;
+        }
+    });
 }
 
 void sweep_node_tables(int mode) {
     if (mode == 0 || mode == 1) {
-        for (uint32_t* table : {hi_hash, yo_hash}) {
-            for (uint32_t b = 0; b <= node_table_mask; ++b) {
-                uint32_t i = table[b];
-                table[b] = 0;
-                while (i) {
-                    NODE* n = node_at(i);
-                    i = n->hash_next;
-                    n->status &= static_cast<uint16_t>(~NS_TABLE_BITS);
-                    n->hash_next = 0;
-                    if (mode == 1 && (node_proven(n) || node_disproven(n))) {
-                        NODE* copy = alloc_node();
-                        free_phase(phase_at(copy->phase));
-                        *copy = *n;
-                        copy->sibling = 0;
-                        copy->phase = 0;
-                        copy->next = node_free_backup;
-                        node_free_backup = node_index(copy);
-                    }
+        for_each_used_head([mode](uint32_t& head) {
+            uint32_t i = head;
+            head = 0;
+            while (i) {
+                NODE* n = node_at(i);
+                i = n->hash_next;
+                n->status &= static_cast<uint16_t>(~NS_TABLE_BITS);
+                n->hash_next = 0;
+                if (mode == 1 && (node_proven(n) || node_disproven(n))) {
+                    NODE* copy = alloc_node();
+                    free_phase(phase_at(copy->phase));
+                    *copy = *n;
+                    copy->sibling = 0;
+                    copy->phase = 0;
+                    copy->next = node_free_backup;
+                    node_free_backup = node_index(copy);
                 }
             }
-        }
+        });
         return;
     }
     if (mode == 7) {
