@@ -234,6 +234,7 @@ inline BoardSets read_board(PHASE* php, int c) {
     const __m128i low_bits = _mm_set1_epi8(BB_PC);
     const __m128i royal = _mm_set1_epi8(static_cast<char>(c));
     uint64_t hi[2] = {0, 0}, yo[2] = {0, 0}, ro[2] = {0, 0};
+#pragma GCC unroll 8
     for (int base = 0; base < 80; base += 16) {
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(php->board + base));
         const __m128i codes = _mm_and_si128(w, low_bits);

@@ -377,6 +377,7 @@ constexpr LineSets line_sets;
 inline void stopping_squares(const uint8_t* board, uint64_t (&stops)[2]) {
     const __m128i empty = _mm_setzero_si128(), passable = _mm_set1_epi8(static_cast<char>(PC_PT));
     stops[0] = stops[1] = 0;
+#pragma GCC unroll 8
     for (int base = 0; base < 80; base += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(board + base));
         const __m128i open = _mm_or_si128(_mm_cmpeq_epi8(v, empty), _mm_cmpeq_epi8(v, passable));
@@ -412,6 +413,7 @@ bool attacker_found_on(const uint8_t* board, int t) {
 #ifdef __SSE2__
     uint64_t stops[2];
     stopping_squares(board, stops);
+#pragma GCC unroll 8
     for (int d = 0; d < 8; ++d) {
         const int q = nearest_stop(stops, t, d);
         if (q < 0) continue;
@@ -708,6 +710,7 @@ struct PlainDrops {
         if (count == 0) return;
 #ifdef __SSE2__
         const uint8_t *leaps = yo_leap_union[k], *rides = yo_ride_union[k];
+#pragma GCC unroll 8
         for (int base = 0; base < 80; base += 16) {
             const __m128i either = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leaps + base)),
                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(rides + base)));
@@ -722,15 +725,48 @@ struct PlainDrops {
     }
 };
 
-// gen_hi_drops_prefilter and add_drop_prefilter of every kind held, on the empty square of mv.
+// gen_hi_drops_prefilter and add_drop_prefilter of every kind held, on the
+// empty square of mv, one of drops.squares.
 inline void plain_drops_on(NODE* ndp, PHASE* php, MOVE* mv, const PlainDrops& drops) {
-    if (!((drops.squares[mv->to >> 6] >> (mv->to & 63)) & 1)) return;
     const int k = php->yo_ou_pos;
     for (int i = 0; i < drops.count; ++i) {
         mv->pc = mv->eff_pc = drops.kinds[i];
         if (reach<Side::Hi>(mv->pc, mv->to)[k] || may_complete_hurdle<Side::Hi>(k, mv->to))
             make_child<Side::Hi>(ndp, php, mv, 0);
     }
+}
+
+// The squares gen_side_moves has work on: the mover's pieces (its own and the
+// neutral ones) and the empty squares, only those the plain drops pass where
+// they are the drops bound.
+template <Side S>
+SquareSet squares_to_visit(const PHASE* php, const PlainDrops& drops) {
+    constexpr uint8_t own = SideTraits<S>::own_bit;
+    SquareSet mine{{0, 0}}, empty{{0, 0}};
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), own_bits = _mm_set1_epi8(static_cast<char>(own));
+#pragma GCC unroll 8
+    for (int base = 0; base < 80; base += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(php->board + base));
+        const uint64_t blank = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        const uint64_t other =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, own_bits), zero)));
+        mine.w[base >> 6] |= (~other & 0xffffu) << (base & 63);
+        empty.w[base >> 6] |= blank << (base & 63);
+    }
+    const int last = BOARD_SIZE - 1;
+#else
+    const int last = 0;
+#endif
+    for (int sq = last; sq < BOARD_SIZE; ++sq) {
+        if (php->board[sq] & own) mine.w[sq >> 6] |= uint64_t{1} << (sq & 63);
+        if (php->board[sq] == 0) empty.w[sq >> 6] |= uint64_t{1} << (sq & 63);
+    }
+    if (drops.on) {
+        empty.w[0] &= drops.squares[0];
+        empty.w[1] &= drops.squares[1];
+    }
+    return SquareSet{{mine.w[0] | empty.w[0], mine.w[1] | empty.w[1]}};
 }
 
 template <Side S>
@@ -740,25 +776,29 @@ void gen_side_moves(NODE* ndp, PHASE* php) {
     const PlainDrops plain_drops(php, S == Side::Hi);
     const RulesScope outer = rules_scope;
     rules_scope = {php, plain_checks(), unmade_test_read(php)};
-    for (int sq = 0; sq < BOARD_SIZE; ++sq) {
-        uint8_t b = php->board[sq];
-        MOVE mv = empty_move;
-        if (b == 0) {
-            mv.from = NOP;
-            mv.to = static_cast<uint8_t>(sq);
-            if (plain_drops.on) plain_drops_on(ndp, php, &mv, plain_drops);
-            else drop_generator<S>()(ndp, php, &mv);
-        } else if (b & SideTraits<S>::own_bit) {
-            mv.pc = b & BB_PC;
-            mv.eff_pc = php->eff_board[sq] & BB_PC;
-            mv.from = static_cast<uint8_t>(sq);
-            const PIECE_INFO& info = PIECE(mv.eff_pc);
-            if constexpr (S == Side::Hi) {
-                info.gen_hi_moves_leaper(ndp, php, &mv);
-                info.gen_hi_moves_rider(ndp, php, &mv);
-            } else {
-                info.gen_yo_moves_leaper(ndp, php, &mv);
-                info.gen_yo_moves_rider(ndp, php, &mv);
+    const SquareSet visited = squares_to_visit<S>(php, plain_drops);
+    for (int word = 0; word < 2; ++word) {
+        for (uint64_t bits = visited.w[word]; bits; bits &= bits - 1) {
+            const int sq = word * 64 + __builtin_ctzll(bits);
+            uint8_t b = php->board[sq];
+            MOVE mv = empty_move;
+            if (b == 0) {
+                mv.from = NOP;
+                mv.to = static_cast<uint8_t>(sq);
+                if (plain_drops.on) plain_drops_on(ndp, php, &mv, plain_drops);
+                else drop_generator<S>()(ndp, php, &mv);
+            } else if (b & SideTraits<S>::own_bit) {
+                mv.pc = b & BB_PC;
+                mv.eff_pc = php->eff_board[sq] & BB_PC;
+                mv.from = static_cast<uint8_t>(sq);
+                const PIECE_INFO& info = PIECE(mv.eff_pc);
+                if constexpr (S == Side::Hi) {
+                    info.gen_hi_moves_leaper(ndp, php, &mv);
+                    info.gen_hi_moves_rider(ndp, php, &mv);
+                } else {
+                    info.gen_yo_moves_leaper(ndp, php, &mv);
+                    info.gen_yo_moves_rider(ndp, php, &mv);
+                }
             }
         }
     }

@@ -5,6 +5,10 @@
 #include <initializer_list>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "core/pools.h"
 #include "problem/pieces.h"
 #include "problem/validation.h"
@@ -20,9 +24,15 @@ constexpr int KINDS = 7;
 constexpr Hand BYTE_HIGH_BITS = 0x0080808080808080ull;
 
 Hand pack(const int16_t* hand) {
+#ifdef __SSE2__
+    // Entries 0-7 cut to their low bytes; entry 0 is shifted out.
+    const __m128i counts = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hand)), _mm_set1_epi16(0xff));
+    return static_cast<Hand>(_mm_cvtsi128_si64(_mm_packus_epi16(counts, counts))) >> 8;
+#else
     Hand h = 0;
     for (int k = 1; k <= KINDS; ++k) h |= Hand(uint8_t(hand[k])) << (8 * (k - 1));
     return h;
+#endif
 }
 inline int count_of(Hand h, int kind) { return int((h >> (8 * (kind - 1))) & 0xff); }
 inline Hand with_count(Hand h, int kind, int n) {
