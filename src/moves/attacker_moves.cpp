@@ -692,11 +692,14 @@ void gen_final_drops(NODE* ndp, PHASE* php) {
     drop_mate_kinds<S>(ndp, php, nullptr);
 }
 
-// The attacker's kinds in hand, in hand_pcs order, and the squares the filter
-// of gen_hi_drops_prefilter passes, for the plain drop filter and adder taken
-// in line (none where they are not the ones bound).
+// The attacker's kinds in hand, in hand_pcs order, with the squares from which
+// each reaches the defender's royal, and the squares the filter of
+// gen_hi_drops_prefilter passes where some kind held may check (all of the
+// filter's where a drop may complete a hurdle), for the plain drop filter and
+// adder taken in line (none where they are not the ones bound).
 struct PlainDrops {
     uint8_t kinds[22];
+    const SquareSet* checking_from[22];
     int count = 0;
     bool on = false;
     uint64_t squares[2] = {0, 0};
@@ -705,9 +708,17 @@ struct PlainDrops {
              dispatch.op_add_hi_drop == &add_hi_drop_prefilter;
         const int k = php->yo_ou_pos;
         if (!on || k == NOP) return;
-        for (const uint8_t* c = hand_pcs; *c != END; ++c)
-            if (php->hi_hand[*c] > 0) kinds[count++] = *c;
+        SquareSet checking{{0, 0}};
+        for (const uint8_t* c = hand_pcs; *c != END; ++c) {
+            if (php->hi_hand[*c] <= 0) continue;
+            const SquareSet& from = reach_from(SIDE_HI, *c, k);
+            checking.w[0] |= from.w[0];
+            checking.w[1] |= from.w[1];
+            checking_from[count] = &from;
+            kinds[count++] = *c;
+        }
         if (count == 0) return;
+        if (fairy_kinds_used & B_MK_ROSELION) checking = SquareSet{{~uint64_t{0}, ~uint64_t{0}}};
 #ifdef __SSE2__
         const uint8_t *leaps = yo_leap_union[k], *rides = yo_ride_union[k];
 #pragma GCC unroll 8
@@ -722,6 +733,8 @@ struct PlainDrops {
         for (int sq = 0; sq < BOARD_SIZE; ++sq)
             if (yo_leap_union[k][sq] || yo_ride_union[k][sq]) squares[sq >> 6] |= uint64_t{1} << (sq & 63);
 #endif
+        squares[0] &= checking.w[0];
+        squares[1] &= checking.w[1];
     }
 };
 
@@ -730,9 +743,9 @@ struct PlainDrops {
 inline void plain_drops_on(NODE* ndp, PHASE* php, MOVE* mv, const PlainDrops& drops) {
     const int k = php->yo_ou_pos;
     for (int i = 0; i < drops.count; ++i) {
+        if (!drops.checking_from[i]->has(mv->to) && !may_complete_hurdle<Side::Hi>(k, mv->to)) continue;
         mv->pc = mv->eff_pc = drops.kinds[i];
-        if (reach<Side::Hi>(mv->pc, mv->to)[k] || may_complete_hurdle<Side::Hi>(k, mv->to))
-            make_child<Side::Hi>(ndp, php, mv, 0);
+        make_child<Side::Hi>(ndp, php, mv, 0);
     }
 }
 

@@ -29,6 +29,7 @@ uint8_t near_order[BOARD_SIZE][BOARD_SIZE];
 uint32_t move_tables_generation = 0;
 
 SquareSet reach_any_sets[2][TABLE_SQUARES];
+SquareSet reach_from_sets[2][PC_COUNT][TABLE_SQUARES];
 uint32_t reach_any_generation = ~0u;
 
 namespace {
@@ -38,6 +39,7 @@ void tables_changed() { ++move_tables_generation; }
 
 void rebuild_reach_any() {
     std::memset(reach_any_sets, 0, sizeof reach_any_sets);
+    std::memset(reach_from_sets, 0, sizeof reach_from_sets);
     for (int side = 0; side < 2; ++side)
         for (int pc = 0; pc < PC_COUNT; ++pc) {
             uint8_t** boards = side_reach_tbl[side][pc];
@@ -46,7 +48,11 @@ void rebuild_reach_any() {
                 const uint8_t* reach = boards[s];
                 if (!reach) continue;
                 for (int t = 0; t < TABLE_SQUARES; ++t)
-                    if (reach[t]) reach_any_sets[side][t].w[s >> 6] |= uint64_t{1} << (s & 63);
+                    if (reach[t]) reach_from_sets[side][pc][t].w[s >> 6] |= uint64_t{1} << (s & 63);
+            }
+            for (int t = 0; t < TABLE_SQUARES; ++t) {
+                reach_any_sets[side][t].w[0] |= reach_from_sets[side][pc][t].w[0];
+                reach_any_sets[side][t].w[1] |= reach_from_sets[side][pc][t].w[1];
             }
         }
     reach_any_generation = move_tables_generation;

@@ -30,14 +30,21 @@ struct SquareSet {
 extern uint32_t move_tables_generation;
 
 // Per side and target square: the squares whose reach board of some code holds
-// the target. Rebuilt on first use after the tables change.
+// the target (reach_any), and of one code (reach_from). Rebuilt on first use
+// after the tables change.
 extern SquareSet reach_any_sets[2][TABLE_SQUARES];
+extern SquareSet reach_from_sets[2][PC_COUNT][TABLE_SQUARES];
 extern uint32_t reach_any_generation;
 void rebuild_reach_any();
 inline const SquareSet& reach_any(int side, int t) {
     if (reach_any_generation != move_tables_generation) [[unlikely]]
         rebuild_reach_any();
     return reach_any_sets[side][t];
+}
+inline const SquareSet& reach_from(int side, int pc, int t) {
+    if (reach_any_generation != move_tables_generation) [[unlikely]]
+        rebuild_reach_any();
+    return reach_from_sets[side][pc][t];
 }
 
 inline constexpr auto& hi_leap_tbl = side_leap_tbl[SIDE_HI];

@@ -278,3 +278,40 @@ TEST_F(MoveTables, RebindingBuildsFreshTables) {
     EXPECT_EQ(squares(hi_leap_tbl[PC_F1][40]).size(), 0u);
     EXPECT_EQ(reach_text(hi_reach_tbl[PC_F1][40]).find("29"), std::string::npos);
 }
+
+// The squares from which a code reaches a target follow its tables, also after
+// the code is bound again; reach_any holds those of every code.
+TEST_F(MoveTables, ReachFromFollowsTheTables) {
+    auto from_text = [](int side, int code, int t) {
+        std::vector<int> v;
+        for (int s = 0; s < BOARD_SIZE; ++s)
+            if (reach_from(side, code, t).has(s)) v.push_back(s);
+        return join(v);
+    };
+    auto reaching = [](int side, int code, int t) {
+        std::vector<int> v;
+        for (int s = 0; s < BOARD_SIZE; ++s)
+            if (side_reach_tbl[side][code][s][t]) v.push_back(s);
+        return join(v);
+    };
+    EXPECT_EQ(from_text(SIDE_HI, PC_KE, 40), "33 51");  // a knight two ranks behind
+    EXPECT_EQ(from_text(SIDE_YO, PC_KE, 40), "29 47");
+    stderr_of([] { ASSERT_EQ(define("F1=KN"), 0); });
+    EXPECT_EQ(from_text(SIDE_HI, PC_F1, 40), reaching(SIDE_HI, PC_F1, 40));
+    EXPECT_EQ(reach_from(SIDE_HI, PC_F1, 40).has(59), true);
+    undefine_fairy_piece(1);
+    stderr_of([] { ASSERT_EQ(define("F1=HI:甲"), 0); });
+    EXPECT_EQ(from_text(SIDE_HI, PC_F1, 40), reaching(SIDE_HI, PC_F1, 40));
+    EXPECT_EQ(reach_from(SIDE_HI, PC_F1, 40).has(59), false);
+    for (int side : {SIDE_HI, SIDE_YO})
+        for (int t : {0, 40, 80}) {
+            SquareSet all{{0, 0}};
+            for (int code = 0; code < PC_COUNT; ++code)
+                if (side_reach_tbl[side][code]) {
+                    all.w[0] |= reach_from(side, code, t).w[0];
+                    all.w[1] |= reach_from(side, code, t).w[1];
+                }
+            EXPECT_EQ(all.w[0], reach_any(side, t).w[0]);
+            EXPECT_EQ(all.w[1], reach_any(side, t).w[1]);
+        }
+}
