@@ -253,6 +253,9 @@ NODE* alloc_node() {
     }
     NODE* ndp = node_pool_base + node_free;
     node_free = ndp->next;
+    // The free list runs through released nodes anywhere in the pool: the next
+    // one is fetched while this one is filled.
+    __builtin_prefetch(node_pool_base + node_free, 1);
     if (node_free_count) --node_free_count;
     if (node_free_count < node_low_water) check_node_reserve();
     ndp->next = 0;
