@@ -749,9 +749,29 @@ inline void plain_drops_on(NODE* ndp, PHASE* php, MOVE* mv, const PlainDrops& dr
     }
 }
 
+// The squares of a checking line (SQ_HI_CHECK, the top bit of sq_flags).
+inline SquareSet check_line_squares(const PHASE* php) {
+    static_assert(SQ_HI_CHECK == 0x80, "the mask reads the top bits");
+    SquareSet line{{0, 0}};
+#ifdef __SSE2__
+#pragma GCC unroll 8
+    for (int base = 0; base < 80; base += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(php->sq_flags + base));
+        line.w[base >> 6] |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(v))} << (base & 63);
+    }
+    const int last = BOARD_SIZE - 1;
+#else
+    const int last = 0;
+#endif
+    for (int sq = last; sq < BOARD_SIZE; ++sq)
+        if (php->sq_flags[sq] & SQ_HI_CHECK) line.w[sq >> 6] |= uint64_t{1} << (sq & 63);
+    return line;
+}
+
 // The squares gen_side_moves has work on: the mover's pieces (its own and the
 // neutral ones) and the empty squares, only those the plain drops pass where
-// they are the drops bound.
+// they are the drops bound, and only those of the checking line where the
+// defender's plain drops answer a check.
 template <Side S>
 SquareSet squares_to_visit(const PHASE* php, const PlainDrops& drops) {
     constexpr uint8_t own = SideTraits<S>::own_bit;
@@ -778,6 +798,12 @@ SquareSet squares_to_visit(const PHASE* php, const PlainDrops& drops) {
     if (drops.on) {
         empty.w[0] &= drops.squares[0];
         empty.w[1] &= drops.squares[1];
+    }
+    if (S == Side::Yo && (php->chk & CHK_YO_CHECKED) && dispatch.op_gen_yo_drops == &gen_yo_interpose_drops) {
+        const SquareSet line = (php->chk & SINGLE_LINE_CHECK) == SINGLE_LINE_CHECK ? check_line_squares(php)
+                                                                                  : SquareSet{{0, 0}};
+        empty.w[0] &= line.w[0];
+        empty.w[1] &= line.w[1];
     }
     return SquareSet{{mine.w[0] | empty.w[0], mine.w[1] | empty.w[1]}};
 }
@@ -842,6 +868,14 @@ int test_child(PHASE* parent, PHASE* child) {
     }
     ++parent->child_count;
     return 0;
+}
+
+void gen_yo_interpose_drops(NODE* ndp, PHASE* php, MOVE* mv) {
+    uint8_t chk = php->chk;
+    if ((chk & CHK_YO_CHECKED) &&
+        ((chk & SINGLE_LINE_CHECK) != SINGLE_LINE_CHECK || !(php->sq_flags[mv->to] & SQ_HI_CHECK)))
+        return;
+    drop_held_kinds<Side::Yo>(ndp, php, mv);
 }
 
 // Most squares fail the filter: the call that passes it stays out of line.

@@ -82,6 +82,13 @@ inline constexpr auto& test_hi_child = test_child<Side::Hi>;
 void gen_hi_drops_prefilter(NODE* ndp, PHASE* php, MOVE* mv);
 void gen_hi_final_drops_prefilter(NODE* ndp, PHASE* php);
 
+// The defender's royal checked along one line, not by a leap, the attacker's
+// royal not in check.
+constexpr uint8_t SINGLE_LINE_CHECK = CHK_YO_CHECKED | CHK_LINE;
+// The defender's drops onto the empty square mv->to that may answer a check:
+// any square out of check, a square of the checking line in it.
+void gen_yo_interpose_drops(NODE* ndp, PHASE* php, MOVE* mv);
+
 // With an Imitator: installs the pre-filtering adder, or the plain one when the
 // pre-filter could miss a check (a piece already bears on the defender's royal,
 // or the search takes non-checking moves).

@@ -1,14 +1,11 @@
 // Children of defender nodes: what the defender shares with the attacker is
-// instantiated in attacker_moves.cpp; the drops that answer checks are here.
+// instantiated in attacker_moves.cpp (with the plain drops that answer a
+// check); the drops that answer checks under the other rules are here.
 #include "moves/defender_moves.h"
 
 #include "problem/move_tables.h"
 
 namespace {
-
-// The defender's royal checked along one line, not by a leap, the attacker's
-// royal not in check.
-constexpr uint8_t SINGLE_LINE_CHECK = CHK_YO_CHECKED | CHK_LINE;
 
 inline bool on_board(int x, int y) { return x >= 0 && x < 9 && y >= 0 && y < 9; }
 
@@ -67,14 +64,6 @@ void add_yo_move_imitator(NODE* ndp, PHASE* php, MOVE* mv) {
         if (!on_board(x, y)) return;
     }
     add_yo_move(ndp, php, mv);
-}
-
-void gen_yo_interpose_drops(NODE* ndp, PHASE* php, MOVE* mv) {
-    uint8_t chk = php->chk;
-    if ((chk & CHK_YO_CHECKED) &&
-        ((chk & SINGLE_LINE_CHECK) != SINGLE_LINE_CHECK || !(php->sq_flags[mv->to] & SQ_HI_CHECK)))
-        return;
-    drop_held_kinds<Side::Yo>(ndp, php, mv);
 }
 
 // Madrasi, 対面, 背面, ネコネコ鮮: a drop may also answer a check by taking a

@@ -31,8 +31,8 @@ inline constexpr auto& test_yo_child = test_child<Side::Yo>;
 // Imitator cannot follow its vector on the board.
 void add_yo_move_imitator(NODE* ndp, PHASE* php, MOVE* mv);
 
-// Drops onto the empty square mv->to that may answer a check.
-void gen_yo_interpose_drops(NODE* ndp, PHASE* php, MOVE* mv);
+// Drops onto the empty square mv->to that may answer a check (and
+// gen_yo_interpose_drops, in attacker_moves.h).
 void gen_yo_interpose_drops_transform(NODE* ndp, PHASE* php, MOVE* mv);
 void gen_yo_drops_imitator(NODE* ndp, PHASE* php, MOVE* mv);
 // Final drops only onto the line of a single line check.
